@@ -17,9 +17,16 @@ void OpenFileManager(const std::string& folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(shown));
 }
 
+std::string HelpBookPath(const std::string& programFolder) {
+    const std::string beside = programFolder + "/folivant";
+    const std::string installed =
+        programFolder + "/" + PAGINOR_INSTALLED_PROGRAM_TO_PRIVATE + "/folivant";
+    return !FileExists(beside) && FileExists(installed) ? installed : beside;
+}
+
 std::string HelpBookPath() {
     // On Linux Qt takes the program's own path from /proc/self/exe.
-    return (QCoreApplication::applicationDirPath() + "/folivant").toStdString();
+    return HelpBookPath(QCoreApplication::applicationDirPath().toStdString());
 }
 
 bool StartProgram(const std::string& path) {

@@ -10,7 +10,11 @@ namespace paginor {
 // empty or does not exist. A failure to start it is not reported.
 void OpenFileManager(const std::string& folder);
 
-// The help e-book "folivant" in the folder of the running compiler (not the current folder).
+// The help e-book "folivant" of a compiler in `programFolder`: beside it in the build tree,
+// in Paginor's private folder once installed. Where neither holds it, the path beside it.
+std::string HelpBookPath(const std::string& programFolder);
+
+// The help e-book of the running compiler (not of the current folder).
 std::string HelpBookPath();
 
 // Starts the program on its own, without arguments; false when it could not be started.

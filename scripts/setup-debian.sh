@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs every Debian package that building and testing Paginor needs.
+# Installs every Debian package that building and testing Paginor needs, and the packages
+# named as arguments (scripts/build-deb.sh asks for its own).
 # Safe to run again; it only asks apt for what is missing.
 set -eu
 
@@ -10,6 +11,8 @@ packages="
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   fonts-dejavu-core
   zip unzip python3 poppler-utils xvfb xauth
+  librsvg2-bin man-db desktop-file-utils appstream
+  $*
 "
 
 missing=""
