@@ -10,7 +10,7 @@
 
 namespace paginor {
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("Form2");
     setWindowTitle("Paginor");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -42,7 +42,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void AboutWindow::showEvent(QShowEvent* event) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);

@@ -5,10 +5,10 @@
 
 namespace paginor {
 
-class TForm2 : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent);
+    explicit AboutWindow(QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -44,8 +44,8 @@ QLabel* ColumnHead(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TForm4::TForm4(Dialogs& dialogs, std::function<bool()> saveAll, std::function<bool()> loadAll,
-               QWidget* parent)
+ButtonsMenuEditor::ButtonsMenuEditor(Dialogs& dialogs, std::function<bool()> saveAll,
+                                     std::function<bool()> loadAll, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), dialogs_(dialogs),
       saveAll_(std::move(saveAll)), loadAll_(std::move(loadAll)) {
     setObjectName("Form4");
@@ -57,13 +57,13 @@ TForm4::TForm4(Dialogs& dialogs, std::function<bool()> saveAll, std::function<bo
     restore->setObjectName("RestoreLastSaved");
     restore->setToolTip(HintText("This button will restore the default images and text. You "
                                  "must restart the program to update the graphics."));
-    connect(restore, &QPushButton::clicked, this, &TForm4::RestoreLastSavedClick);
+    connect(restore, &QPushButton::clicked, this, &ButtonsMenuEditor::RestoreLastSaved);
 
     auto* save = new QPushButton("Save and Close", this);
     save->setObjectName("SaveAndClose");
     save->setToolTip(HintText("Save these settings to be used as future defaults."));
     save->setShortcut(QKeySequence::Save);
-    connect(save, &QPushButton::clicked, this, &TForm4::SaveAndCloseClick);
+    connect(save, &QPushButton::clicked, this, &ButtonsMenuEditor::SaveAndClose);
 
     QWidget* preview = BuildPreview(); // before the caption fields, which follow it
     auto* columns = new QHBoxLayout;
@@ -90,7 +90,7 @@ TForm4::TForm4(Dialogs& dialogs, std::function<bool()> saveAll, std::function<bo
     setFixedSize(sizeHint());
 }
 
-QWidget* TForm4::BuildPreview() {
+QWidget* ButtonsMenuEditor::BuildPreview() {
     // The preview stands on the grey of the viewer's own button panel.
     auto* strip = new QWidget(this);
     strip->setObjectName("Preview");
@@ -115,7 +115,7 @@ QWidget* TForm4::BuildPreview() {
     return strip;
 }
 
-QWidget* TForm4::BuildPictureGrid() {
+QWidget* ButtonsMenuEditor::BuildPictureGrid() {
     auto* box = new QWidget(this);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +156,7 @@ QWidget* TForm4::BuildPictureGrid() {
     return box;
 }
 
-QWidget* TForm4::BuildMenuColumn() {
+QWidget* ButtonsMenuEditor::BuildMenuColumn() {
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -167,13 +167,13 @@ QWidget* TForm4::BuildMenuColumn() {
     menuEdit_->setObjectName("MenuEdit");
     menuEdit_->setToolTip(
         HintText("Click the menu text you want to change\r\nEdit it in this edit box above."));
-    connect(menuEdit_, &QLineEdit::returnPressed, this, &TForm4::MenuUpdateClick);
+    connect(menuEdit_, &QLineEdit::returnPressed, this, &ButtonsMenuEditor::UpdateMenuText);
 
     auto* update = new QToolButton(box);
     update->setObjectName("MenuUpdate");
     update->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     update->setToolTip(HintText("This button will update the menu text."));
-    connect(update, &QToolButton::clicked, this, &TForm4::MenuUpdateClick);
+    connect(update, &QToolButton::clicked, this, &ButtonsMenuEditor::UpdateMenuText);
 
     auto* editRow = new QHBoxLayout;
     editRow->setSpacing(3);
@@ -189,14 +189,14 @@ QWidget* TForm4::BuildMenuColumn() {
     for (const MenuTextKey& command : MenuCommands)
         menuList_->addItem(Name(command.defaultText));
     menuList_->setFixedWidth(170);
-    connect(menuList_, &QListWidget::currentRowChanged, this, &TForm4::MenuListClick);
+    connect(menuList_, &QListWidget::currentRowChanged, this, &ButtonsMenuEditor::SelectMenuText);
     connect(menuList_, &QListWidget::clicked, this,
-            [this](const QModelIndex& index) { MenuListClick(index.row()); });
+            [this](const QModelIndex& index) { SelectMenuText(index.row()); });
     column->addWidget(menuList_, 1);
     return box;
 }
 
-void TForm4::showEvent(QShowEvent* event) {
+void ButtonsMenuEditor::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -205,7 +205,7 @@ void TForm4::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TForm4::ReadInto(CompilerSettings& settings) const {
+void ButtonsMenuEditor::ReadInto(CompilerSettings& settings) const {
     for (size_t i = 0; i < ButtonCount; ++i) {
         settings.noFocusPictures[i] = noFocusFields_[i]->text().toStdString();
         settings.focusPictures[i] = focusFields_[i]->text().toStdString();
@@ -215,7 +215,7 @@ void TForm4::ReadInto(CompilerSettings& settings) const {
         settings.menuTexts[i] = menuList_->item(static_cast<int>(i))->text().toStdString();
 }
 
-void TForm4::ShowSettings(const CompilerSettings& settings) {
+void ButtonsMenuEditor::ShowSettings(const CompilerSettings& settings) {
     for (size_t i = 0; i < ButtonCount; ++i) {
         noFocusFields_[i]->setText(QString::fromStdString(settings.noFocusPictures[i]));
         focusFields_[i]->setText(QString::fromStdString(settings.focusPictures[i]));
@@ -226,15 +226,15 @@ void TForm4::ShowSettings(const CompilerSettings& settings) {
             ->setText(QString::fromStdString(settings.menuTexts[i]));
 }
 
-void TForm4::BrowseForPicture(size_t button, bool focused) {
+void ButtonsMenuEditor::BrowseForPicture(size_t button, bool focused) {
     FileField* field = focused ? focusFields_[button] : noFocusFields_[button];
     const QString chosen = QFileDialog::getOpenFileName(
         this, QString(), QFileInfo(field->text()).path(), "Bitmap Files (*.bmp)");
     if (!chosen.isEmpty())
-        PictureAfterDialog(button, focused, chosen);
+        TakeChosenPicture(button, focused, chosen);
 }
 
-void TForm4::PictureAfterDialog(size_t button, bool focused, const QString& fileName) {
+void ButtonsMenuEditor::TakeChosenPicture(size_t button, bool focused, const QString& fileName) {
     if (!QFileInfo(fileName).isFile())
         return;
     (focused ? focusFields_[button] : noFocusFields_[button])->setText(fileName);
@@ -252,18 +252,18 @@ void TForm4::PictureAfterDialog(size_t button, bool focused, const QString& file
         previews_[button]->SetNoFocusBitmap(QPixmap::fromImage(picture));
 }
 
-void TForm4::MenuListClick(int index) {
+void ButtonsMenuEditor::SelectMenuText(int index) {
     selectedMenuIndex_ = index;
     if (index != -1)
         menuEdit_->setText(menuList_->item(index)->text());
 }
 
-void TForm4::MenuUpdateClick() {
+void ButtonsMenuEditor::UpdateMenuText() {
     if (selectedMenuIndex_ != -1)
         menuList_->item(selectedMenuIndex_)->setText(menuEdit_->text());
 }
 
-void TForm4::SaveAndCloseClick() {
+void ButtonsMenuEditor::SaveAndClose() {
     if (!saveAll_())
         return;
     bool newPictures = false;
@@ -278,7 +278,7 @@ void TForm4::SaveAndCloseClick() {
     hide();
 }
 
-void TForm4::RestoreLastSavedClick() {
+void ButtonsMenuEditor::RestoreLastSaved() {
     if (!loadAll_())
         return;
     dialogs_.Message(MessageKind::Information, "Information",

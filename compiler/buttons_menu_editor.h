@@ -18,13 +18,13 @@ namespace paginor {
 class FileField;
 class ExplorerButton;
 
-class TForm4 : public QWidget {
+class ButtonsMenuEditor : public QWidget {
     Q_OBJECT
 public:
     // `saveAll` and `loadAll` save or load every setting of the compiler through its main
     // window; each tells whether it succeeded (a failure has been shown already).
-    TForm4(Dialogs& dialogs, std::function<bool()> saveAll, std::function<bool()> loadAll,
-           QWidget* parent);
+    ButtonsMenuEditor(Dialogs& dialogs, std::function<bool()> saveAll,
+                      std::function<bool()> loadAll, QWidget* parent);
 
     // The editor's part of the settings.
     void ReadInto(CompilerSettings& settings) const;
@@ -32,11 +32,11 @@ public:
 
     // A picture chosen in the browse dialog of a field: the Focused Button column when
     // `focused`, else the Non Focused Button column.
-    void PictureAfterDialog(size_t button, bool focused, const QString& fileName);
-    void MenuListClick(int index);
-    void MenuUpdateClick();
-    void SaveAndCloseClick();
-    void RestoreLastSavedClick();
+    void TakeChosenPicture(size_t button, bool focused, const QString& fileName);
+    void SelectMenuText(int index);
+    void UpdateMenuText();
+    void SaveAndClose();
+    void RestoreLastSaved();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,5 @@
 #include "compile_command.h"
-#include "main_window.h"
+#include "compiler_window.h"
 #include "qt_dialogs.h"
 #include "window_system.h"
 
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Paginor");
     paginor::QtDialogs dialogs;
     try {
-        paginor::TForm1 form(dialogs);
-        dialogs.SetParent(&form);
-        form.show();
+        paginor::CompilerWindow window(dialogs);
+        dialogs.SetParent(&window);
+        window.show();
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, "Paginor", e.what());

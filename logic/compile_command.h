@@ -3,37 +3,13 @@
 // file itself is never changed, so a script cannot disturb what the window keeps.
 #pragma once
 
-#include "compiler_settings.h"
+#include "compile_options.h"
 
-#include <functional>
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace paginor {
-
-// An option that is unknown, lacks its value or has a value that makes no sense.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct CompileOptions {
-    std::string settingsFile; // empty: FOLIVANT.INI in the settings folder
-    bool yes = false;         // go on without missing files
-    bool passwordFromInput = false;
-    bool help = false;
-    std::vector<std::string> addedFiles; // full names, as a drop gives them
-    // In the order given; applied over the settings read from the file.
-    std::vector<std::function<void(CompilerSettings&)>> overrides;
-};
-
-// The arguments after "compile". UsageError.
-CompileOptions ParseCompileOptions(const std::vector<std::string>& args);
-
-// What "bindwork --help" prints.
-std::string BindworkUsage();
 
 // Runs "bindwork compile" with the arguments after "compile", copying the viewer out of
 // `compilerFile`. Help goes to `out`; messages and progress go to `err`; a password is read

@@ -6,9 +6,9 @@
 #include "form_capture.h"
 #include "form_submission.h"
 #include "line_cipher.h"
-#include "myhtmlv1.h"
 #include "page_guard.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -42,31 +42,34 @@ constexpr char kDocumentsScript[] =
 
 } // namespace
 
-void TForm1::ConnectCommands() {
-    connect(menuCommands_[OpenCommand], &QAction::triggered, this, &TForm1::Open1Click);
-    connect(menuCommands_[HomeCommand], &QAction::triggered, this, &TForm1::Home1Click);
-    connect(menuCommands_[SearchCommand], &QAction::triggered, this, &TForm1::Search1Click);
-    connect(menuCommands_[PrintCommand], &QAction::triggered, this, &TForm1::Print1Click);
-    connect(menuCommands_[SelectAllCommand], &QAction::triggered, this, &TForm1::SelectAll1Click);
-    connect(menuCommands_[CopyCommand], &QAction::triggered, this, &TForm1::CopytoClipboard1Click);
-    connect(menuCommands_[AboutCommand], &QAction::triggered, this, &TForm1::About1Click);
-    connect(popupMenu2_->actions().constFirst(), &QAction::triggered, this, &TForm1::About2Click);
-    connect(explorerButtons_[OpenButton], &QAbstractButton::clicked, this, &TForm1::Open1Click);
-    connect(explorerButtons_[HomeButton], &QAbstractButton::clicked, this, &TForm1::Home1Click);
-    connect(explorerButtons_[SearchButton], &QAbstractButton::clicked, this, &TForm1::Search1Click);
-    connect(explorerButtons_[PrintButton], &QAbstractButton::clicked, this,
-            &TForm1::ExplorerButton6Click);
-    connect(frameViewer1_, &QWebEngineView::printFinished, this, [this] { printer_.reset(); });
+void ViewerWindow::ConnectCommands() {
+    connect(menuCommands_[OpenCommand], &QAction::triggered, this, &ViewerWindow::OpenFile);
+    connect(menuCommands_[HomeCommand], &QAction::triggered, this, &ViewerWindow::GoHome);
+    connect(menuCommands_[SearchCommand], &QAction::triggered, this,
+            &ViewerWindow::ShowSearchWindow);
+    connect(menuCommands_[PrintCommand], &QAction::triggered, this, &ViewerWindow::Print);
+    connect(menuCommands_[SelectAllCommand], &QAction::triggered, this, &ViewerWindow::SelectAll);
+    connect(menuCommands_[CopyCommand], &QAction::triggered, this, &ViewerWindow::CopyToClipboard);
+    connect(menuCommands_[AboutCommand], &QAction::triggered, this, &ViewerWindow::ShowAbout);
+    connect(aboutMenu_->actions().constFirst(), &QAction::triggered, this,
+            &ViewerWindow::ShowAbout);
+    connect(panelButtons_[OpenButton], &QAbstractButton::clicked, this, &ViewerWindow::OpenFile);
+    connect(panelButtons_[HomeButton], &QAbstractButton::clicked, this, &ViewerWindow::GoHome);
+    connect(panelButtons_[SearchButton], &QAbstractButton::clicked, this,
+            &ViewerWindow::ShowSearchWindow);
+    connect(panelButtons_[PrintButton], &QAbstractButton::clicked, this,
+            &ViewerWindow::PrintIfPagesAllow);
+    connect(pageView_, &QWebEngineView::printFinished, this, [this] { printer_.reset(); });
 
-    auto* guard = new PageGuard(
-        [this](const std::vector<std::string>& files) { DropFiles1FilesDroped(files); },
-        [this] { return config_.selectAllowed; }, this);
+    auto* guard =
+        new PageGuard([this](const std::vector<std::string>& files) { TakeDroppedFiles(files); },
+                      [this] { return config_.selectAllowed; }, this);
     guard->WatchWindow(this);
-    guard->WatchPageDisplay(frameViewer1_);
+    guard->WatchPageDisplay(pageView_);
     // Lives with the page.
     new FormCapture(bookPage_,
                     [this](const std::string& action, const std::vector<std::string>& results) {
-                        FrameViewer1FormSubmit(action, results);
+                        SubmitForm(action, results);
                     });
 
     openDialog_ = [this]() -> std::optional<std::string> {
@@ -83,20 +86,21 @@ void TForm1::ConnectCommands() {
     };
 }
 
-const std::string& TForm1::ServerRoot() const {
+const std::string& ViewerWindow::ServerRoot() const {
     return bookScheme_->ServerRoot();
 }
 
-std::string TForm1::CurrentDocument() const {
-    const std::string path = BookPath(frameViewer1_->url());
+std::string ViewerWindow::CurrentDocument() const {
+    const std::string path = BookPath(pageView_->url());
     if (path.empty())
         return path;
     // The file the page display was given for it.
     return bookScheme_->FindBookFile(path).value_or(path);
 }
 
-void TForm1::DocumentsOnDisplay(std::function<void(const std::vector<std::string>&)> then) const {
-    frameViewer1_->page()->runJavaScript(
+void ViewerWindow::DocumentsOnDisplay(
+    std::function<void(const std::vector<std::string>&)> then) const {
+    pageView_->page()->runJavaScript(
         kDocumentsScript, QWebEngineScript::ApplicationWorld,
         [this, then = std::move(then)](const QVariant& addresses) {
             std::vector<std::string> documents;
@@ -111,44 +115,39 @@ void TForm1::DocumentsOnDisplay(std::function<void(const std::vector<std::string
         });
 }
 
-QWebEnginePage* TForm1::FrameViewerPage() const {
-    return frameViewer1_->page();
+QWebEnginePage* ViewerWindow::DisplayPage() const {
+    return pageView_->page();
 }
 
-void TForm1::LoadPageFile(const std::string& path) {
-    frameViewer1_->setUrl(BookUrl(AbsolutePath(path)));
+void ViewerWindow::LoadPageFile(const std::string& path) {
+    pageView_->setUrl(BookUrl(AbsolutePath(path)));
 }
 
-void TForm1::EnableBackButton() {
-    explorerButtons_[BackButton]->setEnabled(true);
+void ViewerWindow::EnableBackButton() {
+    panelButtons_[BackButton]->setEnabled(true);
 }
 
-void TForm1::Search1Click() {
+void ViewerWindow::ShowSearchWindow() {
     if (searchWindow_)
         searchWindow_->show();
 }
 
-void TForm1::SelectAll1Click() {
+void ViewerWindow::SelectAll() {
     if (config_.selectAllowed)
-        frameViewer1_->page()->triggerAction(QWebEnginePage::SelectAll);
+        pageView_->page()->triggerAction(QWebEnginePage::SelectAll);
 }
 
-void TForm1::CopytoClipboard1Click() {
+void ViewerWindow::CopyToClipboard() {
     if (config_.selectAllowed)
-        frameViewer1_->page()->triggerAction(QWebEnginePage::Copy);
+        pageView_->page()->triggerAction(QWebEnginePage::Copy);
 }
 
-void TForm1::About1Click() {
+void ViewerWindow::ShowAbout() {
     dialogs_.Message(MessageKind::Information, "Information",
                      DecipherLine(kAboutHeading) + "\r\r" + DecipherLine(config_.contactText));
 }
 
-void TForm1::About2Click() {
-    About1Click();
-}
-
-void TForm1::FrameViewer1FormSubmit(const std::string& action,
-                                    const std::vector<std::string>& results) {
+void ViewerWindow::SubmitForm(const std::string& action, const std::vector<std::string>& results) {
     // Tolerant: the spaces that join a mail body's results travel as %20.
     OpenOnDesktop(
         QUrl(QString::fromStdString(FormSubmissionUrl(action, results)), QUrl::TolerantMode));

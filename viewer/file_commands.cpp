@@ -1,13 +1,13 @@
 // Open, Home and dropped files: how another file comes into view.
 #include "case_lookup.h"
 #include "file_kinds.h"
-#include "myhtmlv1.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 namespace paginor {
 
 // A file that does not exist changes nothing in view, and says nothing.
-bool TForm1::ShowCurrentFile() {
+bool ViewerWindow::ShowCurrentFile() {
     currentExtension_ = UpperExtension(currentFile_);
     const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
     if (!file)
@@ -16,7 +16,7 @@ bool TForm1::ShowCurrentFile() {
     return true;
 }
 
-void TForm1::Open1Click() {
+void ViewerWindow::OpenFile() {
     const std::optional<std::string> chosen = openDialog_();
     if (!chosen)
         return;
@@ -26,13 +26,13 @@ void TForm1::Open1Click() {
         rootDir_ = FolderOf(currentFile_);
 }
 
-void TForm1::Home1Click() {
+void ViewerWindow::GoHome() {
     currentFile_ = homeFile_;
     ShowCurrentFile();
 }
 
 // The home file stays; a missing file ends the drop there.
-void TForm1::DropFiles1FilesDroped(const std::vector<std::string>& files) {
+void ViewerWindow::TakeDroppedFiles(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         currentFile_ = file;
         if (!ShowCurrentFile())

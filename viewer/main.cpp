@@ -3,13 +3,13 @@
 #include "book_scheme.h"
 #include "engine_setup.h"
 #include "list_command.h"
-#include "myhtmlv1.h"
 #include "pdf_export.h"
 #include "qt_dialogs.h"
 #include "quit_on_signals.h"
-#include "search2.h"
+#include "search_window.h"
 #include "single_instance.h"
 #include "text.h"
+#include "viewer_window.h"
 #include "window_system.h"
 
 #include <QApplication>
@@ -45,14 +45,14 @@ int ShowBook(int argc, char** argv, paginor::QuitOnSignals& quitOnSignals) {
     paginor::QtDialogs dialogs;
     paginor::SingleInstance instance(
         paginor::ApplicationIdentity(QCoreApplication::applicationFilePath().toStdString()));
-    paginor::TForm1 form(dialogs, {kOwnFile, Parameter(argc, argv, 1), &instance});
-    if (form.QuitRequested() || quitOnSignals.Received())
+    paginor::ViewerWindow window(dialogs, {kOwnFile, Parameter(argc, argv, 1), &instance});
+    if (window.QuitRequested() || quitOnSignals.Received())
         return 0;
     // Page passwords are asked over the window.
-    dialogs.SetParent(&form);
+    dialogs.SetParent(&window);
     // Shown by the window's Search command.
-    paginor::TForm2 search(form, dialogs);
-    form.show();
+    paginor::SearchWindow search(window, dialogs);
+    window.show();
     return QApplication::exec();
 }
 

@@ -3,9 +3,9 @@
 #include "book_scheme.h"
 #include "explorer_button.h"
 #include "link_rules.h"
-#include "myhtmlv1.h"
 #include "sound_player.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QAction>
 #include <QWebEngineHistory>
@@ -35,78 +35,78 @@ QUrl DesktopUrl(const QUrl& url) {
 
 } // namespace
 
-void TForm1::ConnectNavigation() {
-    connect(menuCommands_[BackCommand], &QAction::triggered, this, &TForm1::Back1Click);
-    connect(menuCommands_[ForwardCommand], &QAction::triggered, this, &TForm1::Forward1Click);
-    connect(menuCommands_[StopSoundCommand], &QAction::triggered, this, &TForm1::StopSound1Click);
-    connect(explorerButtons_[BackButton], &QAbstractButton::clicked, this, &TForm1::Back1Click);
-    connect(explorerButtons_[ForwardButton], &QAbstractButton::clicked, this,
-            &TForm1::Forward1Click);
+void ViewerWindow::ConnectNavigation() {
+    connect(menuCommands_[BackCommand], &QAction::triggered, this, &ViewerWindow::GoBack);
+    connect(menuCommands_[ForwardCommand], &QAction::triggered, this, &ViewerWindow::GoForward);
+    connect(menuCommands_[StopSoundCommand], &QAction::triggered, this, &ViewerWindow::StopSound);
+    connect(panelButtons_[BackButton], &QAbstractButton::clicked, this, &ViewerWindow::GoBack);
+    connect(panelButtons_[ForwardButton], &QAbstractButton::clicked, this,
+            &ViewerWindow::GoForward);
 
     // Chromium tells of history changes through its own Back and Forward actions and of new
     // pages through their loads; a step inside a frame changes no load.
-    QWebEnginePage* page = frameViewer1_->page();
+    QWebEnginePage* page = pageView_->page();
     connect(page->action(QWebEnginePage::Back), &QAction::changed, this,
-            &TForm1::FrameViewer1HistoryChange);
+            &ViewerWindow::UpdateHistoryButtons);
     connect(page->action(QWebEnginePage::Forward), &QAction::changed, this,
-            &TForm1::FrameViewer1HistoryChange);
-    connect(page, &QWebEnginePage::loadFinished, this, &TForm1::FrameViewer1HistoryChange);
+            &ViewerWindow::UpdateHistoryButtons);
+    connect(page, &QWebEnginePage::loadFinished, this, &ViewerWindow::UpdateHistoryButtons);
     // Nothing to go back or forward to yet.
-    explorerButtons_[BackButton]->setEnabled(false);
-    explorerButtons_[ForwardButton]->setEnabled(false);
+    panelButtons_[BackButton]->setEnabled(false);
+    panelButtons_[ForwardButton]->setEnabled(false);
 }
 
-void TForm1::StartSounds() {
+void ViewerWindow::StartSounds() {
     if (!start_.sounds)
         return;
-    mediaPlayer1_ = std::make_unique<SoundPlayer>();
-    mediaPlayer1_->SetClick(clickSound_);
+    soundPlayer_ = std::make_unique<SoundPlayer>();
+    soundPlayer_->SetClick(clickSound_);
 }
 
-bool TForm1::PageSoundPlaying() const {
-    return mediaPlayer1_ && mediaPlayer1_->Playing();
+bool ViewerWindow::PageSoundPlaying() const {
+    return soundPlayer_ && soundPlayer_->Playing();
 }
 
-void TForm1::Back1Click() {
+void ViewerWindow::GoBack() {
     if (!CanGoBack())
         return;
-    frameViewer1_->history()->back();
-    FrameViewer1HistoryChange();
+    pageView_->history()->back();
+    UpdateHistoryButtons();
 }
 
-void TForm1::Forward1Click() {
+void ViewerWindow::GoForward() {
     if (!CanGoForward())
         return;
-    frameViewer1_->history()->forward();
-    FrameViewer1HistoryChange();
+    pageView_->history()->forward();
+    UpdateHistoryButtons();
 }
 
-void TForm1::StopSound1Click() {
-    if (mediaPlayer1_)
-        mediaPlayer1_->Close();
+void ViewerWindow::StopSound() {
+    if (soundPlayer_)
+        soundPlayer_->Close();
 }
 
 // Chromium keeps more than the view's own history; the steps beyond the newest ones are not
 // offered.
-bool TForm1::CanGoBack() const {
-    const QWebEngineHistory* history = frameViewer1_->history();
+bool ViewerWindow::CanGoBack() const {
+    const QWebEngineHistory* history = pageView_->history();
     return history->canGoBack() &&
            history->currentItemIndex() > history->count() - kHistoryMaxCount;
 }
 
-bool TForm1::CanGoForward() const {
-    return frameViewer1_->history()->canGoForward();
+bool ViewerWindow::CanGoForward() const {
+    return pageView_->history()->canGoForward();
 }
 
 // The menu commands stay as the configuration set them.
-void TForm1::FrameViewer1HistoryChange() {
-    explorerButtons_[ForwardButton]->setEnabled(CanGoForward());
-    explorerButtons_[BackButton]->setEnabled(CanGoBack());
+void ViewerWindow::UpdateHistoryButtons() {
+    panelButtons_[ForwardButton]->setEnabled(CanGoForward());
+    panelButtons_[BackButton]->setEnabled(CanGoBack());
 }
 
 // Chromium hands over the link resolved against its own page: a relative link to a file is
 // found beside the page that holds it, in whatever folder that page lies.
-bool TForm1::FrameViewer1HotSpotTargetClick(const QUrl& url) {
+bool ViewerWindow::FollowLink(const QUrl& url) {
     PlayClickSound();
     switch (ClassifyLink(url.toString().toStdString())) {
     case LinkAction::Follow:
@@ -115,8 +115,8 @@ bool TForm1::FrameViewer1HotSpotTargetClick(const QUrl& url) {
         OpenOnDesktop(DesktopUrl(url));
         break;
     case LinkAction::OpenFile:
-        if (mediaPlayer1_)
-            mediaPlayer1_->Close();
+        if (soundPlayer_)
+            soundPlayer_->Close();
         if (IsBookUrl(url)) {
             const std::string path = LinkToPath(BookPath(url));
             const std::string file = bookScheme_->FindBookFile(path).value_or(path);
@@ -131,27 +131,27 @@ bool TForm1::FrameViewer1HotSpotTargetClick(const QUrl& url) {
     return true;
 }
 
-void TForm1::FrameViewer1SoundRequest(const std::string& source, const std::string& document) {
-    if (!IsSoundSource(source) || !mediaPlayer1_)
+void ViewerWindow::PlayPageSound(const std::string& source, const std::string& document) {
+    if (!IsSoundSource(source) || !soundPlayer_)
         return;
-    mediaPlayer1_->Close();
+    soundPlayer_->Close();
     // Written on systems that take '\' for '/'; a sound on the web is not played.
     const QUrl asked(QString::fromStdString(source).replace('\\', '/'));
     const QUrl url = BookUrl(document).resolved(asked);
     if (!IsBookUrl(url))
         return;
     if (const std::optional<std::string> file = bookScheme_->FindBookFile(BookPath(url)))
-        mediaPlayer1_->Play(*file);
+        soundPlayer_->Play(*file);
 }
 
-void TForm1::PanelButtonClickSound(size_t button) {
+void ViewerWindow::PanelButtonClickSound(size_t button) {
     if (button != PrintButton || config_.printingAllowed)
         PlayClickSound();
 }
 
-void TForm1::PlayClickSound() {
-    if (mediaPlayer1_ && config_.clickSoundEnabled)
-        mediaPlayer1_->PlayClick();
+void ViewerWindow::PlayClickSound() {
+    if (soundPlayer_ && config_.clickSoundEnabled)
+        soundPlayer_->PlayClick();
 }
 
 } // namespace paginor

@@ -3,10 +3,10 @@
 #include "background_sound.h"
 #include "dialogs.h"
 #include "files.h"
-#include "myhtmlv1.h"
 #include "page_filter.h"
 #include "page_password.h"
 #include "system_dirs.h"
+#include "viewer_window.h"
 
 namespace paginor {
 
@@ -19,7 +19,7 @@ constexpr char kPagePasswordStore[] = "/folivant.pwf";
 // A frameset document passes the filter too: the page file cannot tell a frameset from a page
 // that only mentions the word, and such a page would lose its password. For a frameset without
 // a password comment the filter changes nothing.
-std::string TForm1::ReadPage(const std::string& path) {
+std::string ViewerWindow::ReadPage(const std::string& path) {
     Dialogs& askReader = start_.pagePasswordDialogs ? *start_.pagePasswordDialogs : dialogs_;
     std::string bytes;
     try {
@@ -35,7 +35,7 @@ std::string TForm1::ReadPage(const std::string& path) {
         throw;
     }
     if (const std::optional<std::string> sound = BackgroundSoundSource(bytes))
-        FrameViewer1SoundRequest(*sound, path);
+        PlayPageSound(*sound, path);
     return bytes;
 }
 

@@ -2,16 +2,15 @@
 
 #include "console_dialogs.h"
 #include "files.h"
-#include "myhtmlv1.h"
 #include "print_layout.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QEventLoop>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 #include <ostream>
 
 namespace paginor {
@@ -60,21 +59,21 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
     const std::string target = AbsolutePath(pdfFile);
     ConsoleDialogs dialogs(in, err, false);
     NoReader noReader(err);
-    TForm1 form(dialogs, {archiveFile, file, nullptr, &noReader, false});
-    if (form.PasswordFailed()) {
+    ViewerWindow window(dialogs, {archiveFile, file, nullptr, &noReader, false});
+    if (window.PasswordFailed()) {
         err << "Nothing exported: the password is wrong." << std::endl;
         return 1;
     }
-    if (!form.PrintingAllowed()) {
+    if (!window.PrintingAllowed()) {
         err << "Nothing exported: this book does not allow printing." << std::endl;
         return 1;
     }
-    if (!form.FileShown()) {
+    if (!window.FileShown()) {
         err << "Nothing exported: there is no page to show." << std::endl;
         return 1;
     }
 
-    QWebEnginePage* page = form.findChild<QWebEngineView*>("FrameViewer1")->page();
+    QWebEnginePage* page = window.DisplayPage();
     QEventLoop loading;
     bool loaded = false;
     QObject::connect(page, &QWebEnginePage::loadFinished, &loading, [&](bool ok) {
@@ -83,7 +82,7 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
     });
     Run(loading);
     if (!loaded) {
-        err << "Nothing exported: the page " << form.CurrentFile() << " could not be shown."
+        err << "Nothing exported: the page " << window.CurrentFile() << " could not be shown."
             << std::endl;
         return 1;
     }
@@ -99,7 +98,7 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
         PrintLayout());
     Run(printing);
     if (pdf.isEmpty()) {
-        err << "Nothing exported: the page " << form.CurrentFile() << " could not be printed."
+        err << "Nothing exported: the page " << window.CurrentFile() << " could not be printed."
             << std::endl;
         return 1;
     }

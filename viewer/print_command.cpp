@@ -1,15 +1,15 @@
 // Printing the page on display, as far as the book allows it.
 #include "dialogs.h"
 #include "files.h"
-#include "myhtmlv1.h"
 #include "page_filter.h"
 #include "print_layout.h"
+#include "viewer_window.h"
 
 #include <QWebEngineView>
 
 namespace paginor {
 
-void TForm1::Print1Click() {
+void ViewerWindow::Print() {
     if (PrintingDisabled())
         return;
     PrintView();
@@ -17,7 +17,7 @@ void TForm1::Print1Click() {
 
 // Only the button looks into the pages for the author's no-print comment: into every page on
 // display, since a frameset prints with all of its frames.
-void TForm1::ExplorerButton6Click() {
+void ViewerWindow::PrintIfPagesAllow() {
     if (PrintingDisabled() || pagePrintTestRunning_)
         return;
     pagePrintTestRunning_ = true;
@@ -39,7 +39,7 @@ void TForm1::ExplorerButton6Click() {
     });
 }
 
-bool TForm1::PrintingDisabled() {
+bool ViewerWindow::PrintingDisabled() {
     if (config_.printingAllowed)
         return false;
     dialogs_.Message(MessageKind::Information, "Information",
@@ -47,7 +47,7 @@ bool TForm1::PrintingDisabled() {
     return true;
 }
 
-void TForm1::PrintView() {
+void ViewerWindow::PrintView() {
     // Chromium prints one document at a time.
     if (printer_)
         return;
@@ -58,7 +58,7 @@ void TForm1::PrintView() {
     printer->setPrintRange(QPrinter::AllPages);
     printer->setPageRanges(QPageRanges());
     printer_ = std::move(printer);
-    frameViewer1_->print(printer_.get());
+    pageView_->print(printer_.get());
 }
 
 } // namespace paginor

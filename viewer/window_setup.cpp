@@ -4,9 +4,9 @@
 #include "explorer_button.h"
 #include "files.h"
 #include "line_cipher.h"
-#include "myhtmlv1.h"
 #include "text.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 #include "window_size.h"
 
 #include <QAction>
@@ -39,18 +39,18 @@ QPixmap LoadPicture(const std::string& path) {
 
 } // namespace
 
-void TForm1::ApplyConfiguration(const std::string& configFile) {
+void ViewerWindow::ApplyConfiguration(const std::string& configFile) {
     config_ = ReadViewerConfig(configFile);
 
-    panel1_->setVisible(config_.panelVisible);
+    buttonPanel_->setVisible(config_.panelVisible);
     for (size_t i = 0; i < ButtonCount; ++i)
-        explorerButtons_[i]->setVisible(config_.buttons[i].shown);
+        panelButtons_[i]->setVisible(config_.buttons[i].shown);
     for (size_t i = 0; i < ButtonCount; ++i)
         focusPicturePaths_[i] = extractionDir_ + config_.buttons[i].focusPicture;
     for (size_t i = 0; i < ButtonCount; ++i)
         noFocusPicturePaths_[i] = extractionDir_ + config_.buttons[i].noFocusPicture;
     for (size_t i = 0; i < ButtonCount; ++i)
-        explorerButtons_[i]->setText(QString::fromStdString(config_.buttons[i].caption));
+        panelButtons_[i]->setText(QString::fromStdString(config_.buttons[i].caption));
     for (size_t i = 0; i < MenuCommandCount; ++i)
         menuCommands_[i]->setText(QString::fromStdString(config_.menuTexts[i]));
 
@@ -61,7 +61,7 @@ void TForm1::ApplyConfiguration(const std::string& configFile) {
             menuCommands_[kButtonCommand[i]]->setEnabled(false);
 
     if (!config_.fullMenu) {
-        frameViewerPopupMenu_ = popupMenu2_;
+        pageMenu_ = aboutMenu_;
         for (QAction* command : menuCommands_)
             removeAction(command);
     }
@@ -82,7 +82,7 @@ void TForm1::ApplyConfiguration(const std::string& configFile) {
     setWindowTitle(QString::fromStdString(config_.caption));
 }
 
-void TForm1::CheckViewerPassword() {
+void ViewerWindow::CheckViewerPassword() {
     if (!config_.PasswordRequired())
         return;
     const std::string answer =
@@ -96,7 +96,7 @@ void TForm1::CheckViewerPassword() {
 }
 
 // Selection and the look of links apply to every document of the book, frames included.
-void TForm1::ApplyPageLook() {
+void ViewerWindow::ApplyPageLook() {
     QString css;
     if (!config_.selectAllowed)
         css += "*{-webkit-user-select:none !important;user-select:none !important}";
@@ -115,36 +115,36 @@ void TForm1::ApplyPageLook() {
                                         "(document.head||document.documentElement).appendChild(s);"
                                         "})();")
                              .arg(css));
-    frameViewer1_->page()->scripts().insert(script);
+    pageView_->page()->scripts().insert(script);
 }
 
-void TForm1::LoadButtonPictures() {
+void ViewerWindow::LoadButtonPictures() {
     for (size_t i = 0; i < ButtonCount; ++i)
         if (const std::optional<std::string> file = FindFileIgnoringCase(focusPicturePaths_[i]))
-            explorerButtons_[i]->SetBitmap(LoadPicture(*file));
+            panelButtons_[i]->SetBitmap(LoadPicture(*file));
     for (size_t i = 0; i < ButtonCount; ++i)
         if (const std::optional<std::string> file = FindFileIgnoringCase(noFocusPicturePaths_[i]))
-            explorerButtons_[i]->SetNoFocusBitmap(LoadPicture(*file));
+            panelButtons_[i]->SetNoFocusBitmap(LoadPicture(*file));
 }
 
-void TForm1::ShowLogo() {
+void ViewerWindow::ShowLogo() {
     std::optional<std::string> logo = FindFileIgnoringCase(logoPath_);
     if (!logo) {
         ReplaceFileAtomically(logoPath_, ResourceBytes(":/viewer/logo.gif"));
         logo = logoPath_;
     }
-    auto* bytes = new QBuffer(htmlViewer1_);
+    auto* bytes = new QBuffer(logo_);
     bytes->setData(QByteArray::fromStdString(ReadFileBytes(*logo)));
-    auto* movie = new QMovie(bytes, QByteArray(), htmlViewer1_);
+    auto* movie = new QMovie(bytes, QByteArray(), logo_);
     if (movie->isValid()) {
-        htmlViewer1_->setMovie(movie);
+        logo_->setMovie(movie);
         movie->start();
     } else {
-        htmlViewer1_->setPixmap(LoadPicture(*logo));
+        logo_->setPixmap(LoadPicture(*logo));
     }
 }
 
-void TForm1::SizeWindow() {
+void ViewerWindow::SizeWindow() {
     const QRect screenArea = screen()->geometry();
     const WindowSize size = ChooseWindowSize(config_.width, config_.height, screenArea.width());
     if (size.placement == WindowSize::Placement::Maximised) {
@@ -167,7 +167,7 @@ void TForm1::SizeWindow() {
 }
 
 // A fixed single border without any border icons.
-void TForm1::SetFixedBorder() {
+void ViewerWindow::SetFixedBorder() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
 }

@@ -1,7 +1,7 @@
 // "Compile HTML Files" driven through the window's widgets, with the built compiler file.
 #include "book_entries.h"
+#include "compiler_window.h"
 #include "files.h"
-#include "main_window.h"
 #include "scratch_dir.h"
 #include "scripted_dialogs.h"
 #include "settings_store.h"
@@ -50,7 +50,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         fs::copy(PAGINOR_SAMPLE_BOOK, book_, fs::copy_options::recursive);
         before_ = test::FolderTree(book_);
-        form_ = std::make_unique<TForm1>(dialogs_);
+        form_ = std::make_unique<CompilerWindow>(dialogs_);
         form_->SetCompilerFile(PAGINOR_BINDWORK);
         form_->show();
     }
@@ -74,7 +74,7 @@ protected:
     const std::string book_ = dir_ / "book";
     std::map<std::string, std::string> before_;
     ProgressWatchingDialogs dialogs_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<CompilerWindow> form_;
 };
 
 TEST_F(CompileButton, WritesTheBookAndShowsWhatWentIn) {

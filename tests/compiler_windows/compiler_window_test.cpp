@@ -1,9 +1,9 @@
 #include "about_window.h"
 #include "buttons_menu_editor.h"
+#include "compiler_window.h"
 #include "explorer_button.h"
 #include "files.h"
 #include "line_cipher.h"
-#include "main_window.h"
 #include "scratch_dir.h"
 #include "scripted_dialogs.h"
 #include "settings_store.h"
@@ -38,11 +38,11 @@ namespace {
 const std::string kUnstorable = "xñ";
 
 // Each test has a settings folder of its own, so that tests may run side by side.
-class CompilerWindow : public testing::Test {
+class CompilerWindowTest : public testing::Test {
 protected:
-    CompilerWindow() {
+    CompilerWindowTest() {
         ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
-        form_ = std::make_unique<TForm1>(dialogs_);
+        form_ = std::make_unique<CompilerWindow>(dialogs_);
     }
 
     template <typename T = QWidget> T* Find(QWidget* window, const char* name) {
@@ -95,7 +95,7 @@ protected:
 
     test::ScratchDir config_;
     test::ScriptedDialogs dialogs_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<CompilerWindow> form_;
 };
 
 QString TextOf(QWidget* widget) {
@@ -108,7 +108,7 @@ QString TextOf(QWidget* widget) {
     return "<no text>";
 }
 
-TEST_F(CompilerWindow, ControlsCarryTheirNamesAndTexts) {
+TEST_F(CompilerWindowTest, ControlsCarryTheirNamesAndTexts) {
     const std::pair<const char*, const char*> controls[] = {
         {"Label9", "FILES"},
         {"WebLabel1", "Help OFF"},
@@ -178,13 +178,13 @@ TEST_F(CompilerWindow, ControlsCarryTheirNamesAndTexts) {
     EXPECT_EQ(form_->Editor()->windowTitle(), "Buttons and Menu");
 }
 
-TEST_F(CompilerWindow, FileNamesLiveInTheSettingsFolder) {
+TEST_F(CompilerWindowTest, FileNamesLiveInTheSettingsFolder) {
     EXPECT_EQ(form_->SettingsFileName(), SettingsFile());
     EXPECT_EQ(form_->ConfigFileName(), config_ / "paginor/PAGSET.CFG");
     EXPECT_EQ(form_->StartDir(), std::filesystem::current_path().string());
 }
 
-TEST_F(CompilerWindow, PanelButtonsChangeTheWidth) {
+TEST_F(CompilerWindowTest, PanelButtonsChangeTheWidth) {
     form_->show();
     auto reachable = [this](const char* name) {
         QWidget* button = Find(name);
@@ -198,8 +198,8 @@ TEST_F(CompilerWindow, PanelButtonsChangeTheWidth) {
     const struct {
         const char* click;
         int width;
-        const char* button5;
-        const char* button6;
+        const char* viewerPanelArrow;
+        const char* securityPanelArrow;
     } steps[] = {
         {"Button5", 481, "<<", ">>"}, {"Button6", 692, "<<", "<<"}, {"Button6", 481, "<<", ">>"},
         {"Button5", 242, ">>", ">>"}, {"Button5", 481, "<<", ">>"}, {"Button6", 692, "<<", "<<"},
@@ -208,14 +208,14 @@ TEST_F(CompilerWindow, PanelButtonsChangeTheWidth) {
     for (const auto& step : steps) {
         Click(step.click);
         EXPECT_EQ(form_->size(), QSize(step.width, 460)) << step.click;
-        EXPECT_EQ(Find<QPushButton>("Button5")->text(), step.button5);
-        EXPECT_EQ(Find<QPushButton>("Button6")->text(), step.button6);
+        EXPECT_EQ(Find<QPushButton>("Button5")->text(), step.viewerPanelArrow);
+        EXPECT_EQ(Find<QPushButton>("Button6")->text(), step.securityPanelArrow);
         EXPECT_EQ(reachable("Button6"), step.width > 242);
         EXPECT_EQ(reachable("Button8"), step.width == 692);
     }
 }
 
-TEST_F(CompilerWindow, HintsShowOnlyWhileHelpIsOn) {
+TEST_F(CompilerWindowTest, HintsShowOnlyWhileHelpIsOn) {
     form_->show();
     QWidget* box = Find("CheckBox16");
     auto hover = [box] {
@@ -243,7 +243,7 @@ TEST_F(CompilerWindow, HintsShowOnlyWhileHelpIsOn) {
     EXPECT_EQ(hover(), "");
 }
 
-TEST_F(CompilerWindow, ShowingLoadsTheSettingsFile) {
+TEST_F(CompilerWindowTest, ShowingLoadsTheSettingsFile) {
     std::filesystem::create_directories(config_ / "paginor");
     const std::string settings = "[Security]\r\nPassword=" + EncipherLine("hush") +
                                  "\r\n[Window]\r\nCaption=Sea Stories\r\nWidth=800\r\n"
@@ -265,7 +265,7 @@ TEST_F(CompilerWindow, ShowingLoadsTheSettingsFile) {
     EXPECT_EQ(InEditor<ExplorerButton>("ExitPreview")->text(), "Leave");
 }
 
-TEST_F(CompilerWindow, ShowingWithoutASettingsFileGivesDefaultsAndCreatesNone) {
+TEST_F(CompilerWindowTest, ShowingWithoutASettingsFileGivesDefaultsAndCreatesNone) {
     form_->show();
     for (const char* name : {"CheckBox18", "CheckBox7", "CheckBox17", "CheckBox9", "CheckBox10",
                              "CheckBox11", "CheckBox12", "CheckBox13", "CheckBox14", "CheckBox1",
@@ -278,7 +278,7 @@ TEST_F(CompilerWindow, ShowingWithoutASettingsFileGivesDefaultsAndCreatesNone) {
     EXPECT_FALSE(FileExists(SettingsFile()));
 }
 
-TEST_F(CompilerWindow, CloseSavesButTheTitleBarDoesNot) {
+TEST_F(CompilerWindowTest, CloseSavesButTheTitleBarDoesNot) {
     form_->show();
     Find<QLineEdit>("Edit4")->setText("Closed by the title bar");
     form_->close();
@@ -291,7 +291,7 @@ TEST_F(CompilerWindow, CloseSavesButTheTitleBarDoesNot) {
     EXPECT_EQ(Saved("Window", "Caption"), "Closed by the button");
 }
 
-TEST_F(CompilerWindow, CloseThatCannotSaveShowsWhyAndKeepsRunning) {
+TEST_F(CompilerWindowTest, CloseThatCannotSaveShowsWhyAndKeepsRunning) {
     const struct {
         const char* name;
         std::function<void()> arrange;
@@ -324,7 +324,7 @@ TEST_F(CompilerWindow, CloseThatCannotSaveShowsWhyAndKeepsRunning) {
     }
 }
 
-TEST_F(CompilerWindow, BlankRequiredPasswordShowsTheDefaultAfterSaving) {
+TEST_F(CompilerWindowTest, BlankRequiredPasswordShowsTheDefaultAfterSaving) {
     form_->show();
     Find<QCheckBox>("CheckBox3")->setChecked(true);
     Find<QLineEdit>("Edit5")->setText("   ");
@@ -333,7 +333,7 @@ TEST_F(CompilerWindow, BlankRequiredPasswordShowsTheDefaultAfterSaving) {
     EXPECT_EQ(Saved("Security", "Password"), EncipherLine("OPENBOOK"));
 }
 
-TEST_F(CompilerWindow, PasswordIsHiddenUntilTheAuthorAsksToSeeIt) {
+TEST_F(CompilerWindowTest, PasswordIsHiddenUntilTheAuthorAsksToSeeIt) {
     auto* password = Find<QLineEdit>("Edit5");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     QAction* reveal = password->findChild<QAction*>("Edit5Reveal");
@@ -344,7 +344,7 @@ TEST_F(CompilerWindow, PasswordIsHiddenUntilTheAuthorAsksToSeeIt) {
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
 
-TEST_F(CompilerWindow, DropsAreRememberedOnceAndReplaceTheList) {
+TEST_F(CompilerWindowTest, DropsAreRememberedOnceAndReplaceTheList) {
     form_->show();
     Drop({"/site/b.htm", "/site/A.htm", "/site/b.htm"});
     EXPECT_EQ(Shown(), (QStringList{"/site/A.htm", "/site/b.htm"}));
@@ -372,7 +372,7 @@ TEST_F(CompilerWindow, DropsAreRememberedOnceAndReplaceTheList) {
     EXPECT_EQ(Shown(), QStringList{"/site/e.htm"});
 }
 
-TEST_F(CompilerWindow, ListKeepsArchiveNamesAndIgnoresCaseWhenSorting) {
+TEST_F(CompilerWindowTest, ListKeepsArchiveNamesAndIgnoresCaseWhenSorting) {
     form_->FileList()->AddSourceFiles(
         {{"/b/logo.gif", "logo.gif"}, {"/a/Zebra.htm", ""}, {"back.bmp", ""}, {"/a/apple", ""}});
     EXPECT_EQ(form_->FileList()->SourceFiles(),
@@ -382,21 +382,21 @@ TEST_F(CompilerWindow, ListKeepsArchiveNamesAndIgnoresCaseWhenSorting) {
                                        {"back.bmp", ""}}));
 }
 
-TEST_F(CompilerWindow, TargetDialogResultIsTakenAsItStands) {
-    form_->FilenameEdit1AfterDialog("/home/author/My Book.exe");
+TEST_F(CompilerWindowTest, TargetDialogResultIsTakenAsItStands) {
+    form_->TakeChosenTarget("/home/author/My Book.exe");
     EXPECT_EQ(Find<QLineEdit>("FilenameEdit1")->text(), "/home/author/My Book.exe");
 }
 
-TEST_F(CompilerWindow, MissingHelpBookIsReported) {
+TEST_F(CompilerWindowTest, MissingHelpBookIsReported) {
     Click("Button9");
     EXPECT_EQ(dialogs_.MessageTexts(),
               std::vector<std::string>{"Helpfile - folivant.exe - Not Found."});
 }
 
-TEST_F(CompilerWindow, AboutWindowShowsTheVersionAndCloses) {
+TEST_F(CompilerWindowTest, AboutWindowShowsTheVersionAndCloses) {
     form_->show();
     Click("SpeedButton2");
-    TForm2* about = form_->AboutWindow();
+    AboutWindow* about = form_->About();
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowTitle(), "Paginor");
     EXPECT_EQ(Find<QLabel>(about, "Label1")->text(), "Paginor 2.12");
@@ -405,9 +405,9 @@ TEST_F(CompilerWindow, AboutWindowShowsTheVersionAndCloses) {
     EXPECT_FALSE(about->isVisible());
 }
 
-class ButtonsMenuEditor : public CompilerWindow {
+class ButtonsMenuEditorTest : public CompilerWindowTest {
 protected:
-    ButtonsMenuEditor() {
+    ButtonsMenuEditorTest() {
         form_->show();
         Click("Button8");
     }
@@ -418,7 +418,7 @@ protected:
     }
 };
 
-TEST_F(ButtonsMenuEditor, MenuTextIsUpdatedOnlyForAClickedEntry) {
+TEST_F(ButtonsMenuEditorTest, MenuTextIsUpdatedOnlyForAClickedEntry) {
     EXPECT_TRUE(form_->Editor()->isVisible());
     auto* edit = InEditor<QLineEdit>("MenuEdit");
     edit->setText("Nowhere");
@@ -437,7 +437,7 @@ TEST_F(ButtonsMenuEditor, MenuTextIsUpdatedOnlyForAClickedEntry) {
     EXPECT_EQ(Saved("Menu", "OpenText"), "Öffnen");
 }
 
-TEST_F(ButtonsMenuEditor, SaveAndCloseTellsAboutPicturesOnlyWhenOneIsNamed) {
+TEST_F(ButtonsMenuEditorTest, SaveAndCloseTellsAboutPicturesOnlyWhenOneIsNamed) {
     const struct {
         const char* name;
         const char* field;
@@ -450,7 +450,7 @@ TEST_F(ButtonsMenuEditor, SaveAndCloseTellsAboutPicturesOnlyWhenOneIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form_->Button8Click();
+        form_->ShowButtonsMenuEditor();
         dialogs_.messages.clear();
         InEditor<QLineEdit>(c.field)->setText(c.text);
         Click(form_->Editor(), "SaveAndClose");
@@ -467,20 +467,20 @@ TEST_F(ButtonsMenuEditor, SaveAndCloseTellsAboutPicturesOnlyWhenOneIsNamed) {
     }
 }
 
-TEST_F(ButtonsMenuEditor, RestoreRefillsTheFieldsButNotThePreviewPictures) {
+TEST_F(ButtonsMenuEditorTest, RestoreRefillsTheFieldsButNotThePreviewPictures) {
     auto* back = InEditor<ExplorerButton>("BackPreview");
     InEditor<QLineEdit>("BackNoFocus")->setText("/art/saved.bmp");
     InEditor<QLineEdit>("BackText")->setText("Saved");
     Find<QLineEdit>("Edit4")->setText("Saved caption");
     Click(form_->Editor(), "SaveAndClose");
-    form_->Button8Click();
+    form_->ShowButtonsMenuEditor();
 
     test::ScratchDir art;
     QImage red(20, 17, QImage::Format_RGB32);
     red.fill(Qt::red);
     const QString picture = QString::fromStdString(art / "red.png");
     ASSERT_TRUE(red.save(picture));
-    form_->Editor()->PictureAfterDialog(0, false, picture);
+    form_->Editor()->TakeChosenPicture(0, false, picture);
     EXPECT_EQ(InEditor<QLineEdit>("BackNoFocus")->text(), picture);
     EXPECT_EQ(back->NoFocusBitmap().toImage().pixelColor(5, 5), QColor(Qt::red));
     InEditor<QLineEdit>("BackText")->setText("Unsaved");
@@ -500,25 +500,25 @@ TEST_F(ButtonsMenuEditor, RestoreRefillsTheFieldsButNotThePreviewPictures) {
                                        "graphics in this window.\r"});
 }
 
-TEST_F(ButtonsMenuEditor, OnlyAReadablePictureReachesThePreview) {
+TEST_F(ButtonsMenuEditorTest, OnlyAReadablePictureReachesThePreview) {
     auto* print = InEditor<ExplorerButton>("PrintPreview");
     const QImage builtIn = print->Bitmap().toImage();
     ASSERT_FALSE(builtIn.isNull());
     test::ScratchDir art;
 
-    form_->Editor()->PictureAfterDialog(5, true, QString::fromStdString(art / "missing.bmp"));
+    form_->Editor()->TakeChosenPicture(5, true, QString::fromStdString(art / "missing.bmp"));
     EXPECT_EQ(InEditor<QLineEdit>("PrintFocus")->text(), "");
     EXPECT_TRUE(dialogs_.messages.empty());
 
     const QString broken = QString::fromStdString(art.Write("broken.bmp", "not a picture"));
-    form_->Editor()->PictureAfterDialog(5, true, broken);
+    form_->Editor()->TakeChosenPicture(5, true, broken);
     EXPECT_EQ(InEditor<QLineEdit>("PrintFocus")->text(), broken);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(print->Bitmap().toImage(), builtIn);
 }
 
-TEST_F(ButtonsMenuEditor, PreviewSwapsPicturesUnderThePointer) {
+TEST_F(ButtonsMenuEditorTest, PreviewSwapsPicturesUnderThePointer) {
     auto* home = InEditor<ExplorerButton>("HomePreview");
     const qint64 noFocus = home->NoFocusBitmap().cacheKey();
     const qint64 focus = home->Bitmap().cacheKey();

@@ -3,12 +3,12 @@
 #include "ebook_fixture.h"
 #include "files.h"
 #include "line_cipher.h"
-#include "myhtmlv1.h"
 #include "page_files.h"
 #include "scripted_dialogs.h"
 #include "system_dirs.h"
 #include "viewer_driver.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,18 +25,18 @@
 namespace paginor {
 namespace {
 
-using test::FrameViewer;
 using test::kLoadMilliseconds;
+using test::PageView;
 using test::RecordingDesktop;
 using test::RunJavaScript;
 using test::WaitForLoad;
 using test::WaitUntil;
 
-void Trigger(TForm1& form, const char* command) {
+void Trigger(ViewerWindow& form, const char* command) {
     form.findChild<QAction*>(command)->trigger();
 }
 
-void Click(TForm1& form, const char* button) {
+void Click(ViewerWindow& form, const char* button) {
     form.findChild<QAbstractButton*>(button)->click();
 }
 
@@ -94,7 +94,7 @@ TEST_P(ViewerPrint, PrintsTheWholePageOrSaysWhyNot) {
         files.push_back({"PAGSET.CFG", c.config});
     const std::string book = test::MakeEbook(dir, "Book", files);
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     int dialogsShown = 0;
     const std::string pdf = dir / "printed.pdf";
@@ -105,7 +105,7 @@ TEST_P(ViewerPrint, PrintsTheWholePageOrSaysWhyNot) {
         printer.setOutputFileName(QString::fromStdString(pdf));
         return true;
     });
-    QSignalSpy printed(FrameViewer(form), &QWebEngineView::printFinished);
+    QSignalSpy printed(PageView(form), &QWebEngineView::printFinished);
 
     if (std::string(c.command).rfind("Explorer", 0) == 0)
         Click(form, c.command);
@@ -164,9 +164,9 @@ TEST(ViewerPrint, ReadsThePageALinkFromTheRootShows) {
     const std::string book = test::MakeEbook(
         dir, "Book", {{"index.html", "<p>x</p>"}, {"chapters/log.html", kNoPrintPage}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
-    FrameViewer(form)->setUrl(QUrl("book:/chapters/log.html"));
+    PageView(form)->setUrl(QUrl("book:/chapters/log.html"));
     ASSERT_TRUE(WaitForLoad(form));
     EXPECT_EQ(form.CurrentDocument(), TempDirectory() + "chapters/log.html");
     Click(form, "ExplorerButton6");
@@ -185,7 +185,7 @@ TEST(ViewerPrint, AFramesetIsRefusedWhenOneOfItsFramesIs) {
                          {"menu.html", "<p>Contents</p>"},
                          {"notes/private.html", kNoPrintPage}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     ASSERT_TRUE(WaitUntil([&] {
         return RunJavaScript(form, "frames.length && frames[1].document.body ? "
@@ -255,12 +255,12 @@ TEST_P(ViewerFiles, FollowTheCurrentAndHomeFiles) {
         return name == "start" ? TempDirectory() + "index.html" : dir / ("outside/" + name);
     };
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     const std::string startRoot = form.RootDir();
 
     for (const Step& step : c.steps) {
-        QSignalSpy loaded(FrameViewer(form), &QWebEngineView::loadFinished);
+        QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
         switch (step.kind) {
         case Step::Open:
             form.SetOpenDialog([&]() -> std::optional<std::string> {
@@ -278,11 +278,11 @@ TEST_P(ViewerFiles, FollowTheCurrentAndHomeFiles) {
             std::vector<std::string> files;
             for (const std::string& file : step.files)
                 files.push_back(outside(file));
-            QWidget* display = FrameViewer(form)->focusProxy();
+            QWidget* display = PageView(form)->focusProxy();
             DropFiles(step.kind == Step::DropOnPanel
                           ? form.findChild<QWidget*>("Panel1")->parentWidget()
                       : display ? display
-                                : FrameViewer(form),
+                                : PageView(form),
                       files);
             break;
         }
@@ -385,7 +385,7 @@ TEST_P(ViewerForms, LeaveThroughTheDesktopAndNotThroughThePage) {
     const std::string book = test::MakeEbook(dir, "Book", c.book);
     test::ScriptedDialogs dialogs;
     RecordingDesktop desktop;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr, nullptr, true, &desktop});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr, nullptr, true, &desktop});
     ASSERT_TRUE(WaitForLoad(form));
     // Every document on display now carries a mark; one that loads anew has none.
     const QString markedDocuments =
@@ -529,7 +529,7 @@ TEST_P(ViewerAbout, ShowsTheHeadingAndTheAuthorsContact) {
     const std::string book =
         test::MakeEbook(dir, "Book", {{"index.html", "<p>x</p>"}, {"PAGSET.CFG", c.config}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     Trigger(form, c.command);
     ASSERT_EQ(dialogs.MessageTexts(), std::vector<std::string>{c.shown});
     EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Information);
@@ -567,13 +567,13 @@ TEST_P(ViewerSelection, CopiesOnlyWhenTheBookAllowsIt) {
                         {{"index.html", "<p>Lantern words</p><input id=field value='Field words'>"},
                          {"PAGSET.CFG", c.config}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     form.show();
     ASSERT_TRUE(WaitForLoad(form));
     QGuiApplication::clipboard()->setText("before");
 
     if (c.byKeys) {
-        QWidget* display = FrameViewer(form)->focusProxy();
+        QWidget* display = PageView(form)->focusProxy();
         display->setFocus();
         RunJavaScript(form, "document.getElementById('field').focus()");
         QTest::keyClick(display, Qt::Key_A, Qt::ControlModifier);

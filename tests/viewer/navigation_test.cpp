@@ -6,12 +6,12 @@
 #include "explorer_button.h"
 #include "files.h"
 #include "line_cipher.h"
-#include "myhtmlv1.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "system_dirs.h"
 #include "viewer_driver.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -26,7 +26,7 @@ namespace paginor {
 namespace {
 
 using test::ClickElement;
-using test::FrameViewer;
+using test::PageView;
 using test::RecordingDesktop;
 using test::RunJavaScript;
 using test::WaitForLoad;
@@ -47,18 +47,18 @@ std::string WavTone(int milliseconds) {
     return wav;
 }
 
-void Show(TForm1& form) {
+void Show(ViewerWindow& form) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 }
 
-void ShowPage(TForm1& form, const std::string& file) {
-    FrameViewer(form)->setUrl(BookUrl(TempDirectory() + file));
+void ShowPage(ViewerWindow& form, const std::string& file) {
+    PageView(form)->setUrl(BookUrl(TempDirectory() + file));
     ASSERT_TRUE(WaitForLoad(form)) << file;
 }
 
 // Waits until the script gives the expected text; the text it gave last.
-std::string WaitForScript(TForm1& form, const QString& script, const std::string& expected) {
+std::string WaitForScript(ViewerWindow& form, const QString& script, const std::string& expected) {
     std::string result;
     WaitUntil(
         [&] {
@@ -114,7 +114,7 @@ struct LinkCase {
 class ViewerLinkBook : public testing::Test {
 protected:
     void SetUp() override {
-        form_ = std::make_unique<TForm1>(
+        form_ = std::make_unique<ViewerWindow>(
             dialogs, ViewerStart{test::MakeEbook(dir, "Book", kLinkBook), std::nullopt, nullptr,
                                  nullptr, true, &desktop});
         ASSERT_TRUE(WaitForLoad(*form_));
@@ -124,11 +124,11 @@ protected:
     test::ScratchDir dir;
     test::ScriptedDialogs dialogs;
     RecordingDesktop desktop;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ViewerWindow> form_;
 };
 
 TEST_F(ViewerLinkBook, LinksGoWhereTheirKindSays) {
-    TForm1& form = *form_;
+    ViewerWindow& form = *form_;
 
     const std::string one = "Chapter one\n\npicture";
     const std::vector<LinkCase> cases = {
@@ -175,7 +175,7 @@ TEST_F(ViewerLinkBook, LinksGoWhereTheirKindSays) {
 }
 
 TEST_F(ViewerLinkBook, AFileLinkStopsThePageSoundAndAnAddressDoesNot) {
-    TForm1& form = *form_;
+    ViewerWindow& form = *form_;
     ASSERT_TRUE(form.PageSoundPlaying());
     ClickElement(form, "document.getElementById('mail')");
     ASSERT_TRUE(WaitUntil([&] { return desktop.opened.size() == 1; }));
@@ -194,7 +194,7 @@ TEST(ViewerLinks, ALinkToAMissingPageSaysSoAndThePageStays) {
         {{"index.html", "<h1>Start</h1><img src='gone.gif'><a id=gone href='chapters/gone.html'>"
                         "gone</a>"}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     Show(form);
     const std::string before = RunJavaScript(form, "location.href");
@@ -223,7 +223,7 @@ test::BookFiles Chain(int pages) {
     return files;
 }
 
-std::string Title(TForm1& form) {
+std::string Title(ViewerWindow& form) {
     return RunJavaScript(form, "document.title");
 }
 
@@ -231,7 +231,7 @@ TEST(ViewerHistory, TheBackAndForwardButtonsFollowIt) {
     test::ScratchDir dir;
     const std::string book = test::MakeEbook(dir, "Book", Chain(17));
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     Show(form);
     auto* back = form.findChild<ExplorerButton*>("ExplorerButton1");
@@ -283,7 +283,7 @@ TEST(ViewerHistory, ExitEndsTheBook) {
     test::ScratchDir dir;
     const std::string book = test::MakeEbook(dir, "Book", Chain(1));
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     EXPECT_FALSE(form.QuitRequested());
     form.findChild<ExplorerButton*>("ExplorerButton7")->click();
@@ -304,7 +304,7 @@ TEST(ViewerSounds, APageSoundGoesOnAcrossPagesWithoutOneUntilStopped) {
          {"sounds/tune.wav", WavTone(20000)},
          {"sounds/theme.mid", ReadFileBytes(kSampleBook + "/sounds/theme.mid")}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     Show(form);
     EXPECT_TRUE(form.PageSoundPlaying());
@@ -338,7 +338,7 @@ TEST(ViewerSounds, APageSoundGoesOnAcrossPagesWithoutOneUntilStopped) {
 struct ClickCase {
     const char* name;
     std::string config; // PAGSET.CFG
-    std::function<void(TForm1&)> click;
+    std::function<void(ViewerWindow&)> click;
     bool heard;
 };
 
@@ -359,7 +359,7 @@ TEST_P(ViewerClickSound, PlaysForPanelButtonsAndLinksOnly) {
                          {"next.html", "<p>Next</p>"},
                          {"PAGSET.CFG", c.config}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     Show(form);
     QTest::qWait(200);
@@ -369,29 +369,31 @@ TEST_P(ViewerClickSound, PlaysForPanelButtonsAndLinksOnly) {
     EXPECT_EQ(test::HeardSomething(dir / "samples.raw"), c.heard);
 }
 
-void ClickButton(TForm1& form, const char* name) {
+void ClickButton(ViewerWindow& form, const char* name) {
     form.findChild<ExplorerButton*>(name)->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerClickSound,
     testing::Values(
-        ClickCase{"PanelButton", "", [](TForm1& f) { ClickButton(f, "ExplorerButton7"); }, true},
-        ClickCase{"Link", "", [](TForm1& f) { ClickElement(f, "document.getElementById('next')"); },
+        ClickCase{"PanelButton", "", [](ViewerWindow& f) { ClickButton(f, "ExplorerButton7"); },
                   true},
-        ClickCase{"MenuCommand", "", [](TForm1& f) { f.findChild<QAction*>("Back1")->trigger(); },
-                  false},
+        ClickCase{"Link", "",
+                  [](ViewerWindow& f) { ClickElement(f, "document.getElementById('next')"); },
+                  true},
+        ClickCase{"MenuCommand", "",
+                  [](ViewerWindow& f) { f.findChild<QAction*>("Back1")->trigger(); }, false},
         ClickCase{"PrintButtonWhilePrintingIsNotAllowed", "[Security]\r\nPrinting=0\r\n",
-                  [](TForm1& f) { ClickButton(f, "ExplorerButton6"); }, false},
+                  [](ViewerWindow& f) { ClickButton(f, "ExplorerButton6"); }, false},
         ClickCase{"Disabled", "[Sound]\r\nMouseClick=0\r\n",
-                  [](TForm1& f) { ClickButton(f, "ExplorerButton7"); }, false}));
+                  [](ViewerWindow& f) { ClickButton(f, "ExplorerButton7"); }, false}));
 
 const std::string kProtectedPage = "<html><body><p>Before the lock</p>\r\n"
                                    "<!--PASSWORD=\"lantern\" PAGE=\"log\" --><p>Same line</p>\r\n"
                                    "<p>Secret text</p><a id=next href='next.html'>next</a>\r\n"
                                    "</body></html>\r\n";
 
-std::string Text(TForm1& form) {
+std::string Text(ViewerWindow& form) {
     return RunJavaScript(form, "document.body.innerText");
 }
 
@@ -404,7 +406,7 @@ TEST(ViewerProtectedPages, AskEveryLoadUntilTheReaderSavesThePassword) {
     dialogs.inputAnswers = {std::string("Lantern"), std::nullopt, std::string("lantern"),
                             std::string("lantern")};
     dialogs.questionAnswers = {false, true};
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     const std::string cut = "Before the lock\n\nInvalid Password";
     const std::string whole = "Before the lock\n\nSecret text\n\nnext";
 
@@ -468,7 +470,7 @@ TEST(ViewerProtectedPages, FramesAskOneAfterAnother) {
     ModalDialogs dialogs;
     dialogs.inputAnswers = {std::string("lantern"), std::string("lantern")};
     dialogs.questionAnswers = {false, false};
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     EXPECT_EQ(RunJavaScript(form, "Array.from(window.frames).map(function (f) {"
                                   "  return f.document.body.innerText; }).join('|')"),
@@ -484,7 +486,7 @@ TEST(ViewerPages, AnEncipheredPageShowsItsPlainText) {
         page += EncipherLine(line) + "\r\n";
     const std::string book = test::MakeEbook(dir, "Book", {{"index.html", page}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     EXPECT_EQ(RunJavaScript(form, "document.documentElement.outerHTML"),
               "<html><head></head><body>\n<p>Plain words</p>\n\n</body></html>");
@@ -500,12 +502,12 @@ TEST(ViewerPages, TextsThatNameNoCharacterSetAreUtf8) {
          {"old.html",
           "<html><head><meta charset='iso-8859-1'></head><body>Caf\xe9</body></html>"}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     EXPECT_EQ(RunJavaScript(form, "document.body.innerText"), "Caf\xc3\xa9 \xc3\x98rsted");
     for (const auto& [page, text] : {std::pair{"notes.txt", "Keeper \xc3\x85s\xc3\xa9\n"},
                                      std::pair{"old.html", "Caf\xc3\xa9"}}) {
-        FrameViewer(form)->setUrl(QUrl(QString("book:/") + page));
+        PageView(form)->setUrl(QUrl(QString("book:/") + page));
         ASSERT_TRUE(WaitForLoad(form));
         EXPECT_EQ(RunJavaScript(form, "document.body.innerText"), text) << page;
     }

@@ -1,10 +1,10 @@
 // The search window over a viewer window, driven headless.
 #include "ebook_fixture.h"
-#include "myhtmlv1.h"
 #include "scripted_dialogs.h"
-#include "search2.h"
+#include "search_window.h"
 #include "system_dirs.h"
 #include "viewer_driver.h"
+#include "viewer_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,7 +26,7 @@ using test::kLoadMilliseconds;
 using test::RunJavaScript;
 using test::WaitForLoad;
 
-QString Text(TForm2& search, const char* name) {
+QString Text(SearchWindow& search, const char* name) {
     if (auto* label = search.findChild<QLabel*>(name))
         return label->text();
     return search.findChild<QPushButton*>(name)->text();
@@ -34,8 +34,8 @@ QString Text(TForm2& search, const char* name) {
 
 // Presses the button and waits for the find it starts in the page; the number of the match
 // it reached (0: none).
-int PressAndFind(TForm2& search, TForm1& form, const char* button) {
-    QSignalSpy found(form.FrameViewerPage(), &QWebEnginePage::findTextFinished);
+int PressAndFind(SearchWindow& search, ViewerWindow& form, const char* button) {
+    QSignalSpy found(form.DisplayPage(), &QWebEnginePage::findTextFinished);
     search.findChild<QPushButton*>(button)->click();
     if (found.isEmpty() && !found.wait(kLoadMilliseconds))
         return -1;
@@ -59,10 +59,10 @@ TEST(SearchWindow, FindSelectsSuccessiveMatchesAndReportsTheEnd) {
                         {{"index.html", "<p>apple one</p>" + ManyParagraphs() +
                                             "<p>APPLE two</p><p>Apple three</p>"}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     form.show();
     ASSERT_TRUE(WaitForLoad(form));
-    TForm2 search(form, dialogs);
+    SearchWindow search(form, dialogs);
     form.findChild<QAction*>("Search1")->trigger();
     ASSERT_TRUE(search.isVisible());
     EXPECT_TRUE(search.isModal());
@@ -127,9 +127,9 @@ TEST(SearchWindow, SearchAllPagesWalksTheFolderAndSkipsThePageOnDisplay) {
                             {"old.htm/f.html", "<p>A lantern in a folder named like a page</p>"},
                         });
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
-    TForm2 search(form, dialogs);
+    SearchWindow search(form, dialogs);
     search.show();
     search.findChild<QLineEdit*>("Edit1")->setText("lantern");
     auto* back = form.findChild<QAbstractButton*>("ExplorerButton1");
@@ -142,7 +142,7 @@ TEST(SearchWindow, SearchAllPagesWalksTheFolderAndSkipsThePageOnDisplay) {
     // Twice round: after the end, the search starts again with the first page.
     for (int round = 0; round < 2; ++round) {
         for (const std::string& name : expected) {
-            QSignalSpy loaded(form.FrameViewerPage(), &QWebEnginePage::loadFinished);
+            QSignalSpy loaded(form.DisplayPage(), &QWebEnginePage::loadFinished);
             const int match = PressAndFind(search, form, "Button2");
             ASSERT_TRUE(loaded.count() > 0 || loaded.wait(kLoadMilliseconds));
             EXPECT_EQ(Text(search, "Label1").toStdString(), name);
@@ -167,19 +167,19 @@ TEST(SearchWindow, SearchAllPagesPressedTwiceFindsOnlyInThePageShownLast) {
     const std::string book = test::MakeEbook(
         dir, "Book", {{"index.html", "<p>Start</p>"}, {"a.html", twice}, {"b.html", twice}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
-    TForm2 search(form, dialogs);
+    SearchWindow search(form, dialogs);
     search.show();
     search.findChild<QLineEdit*>("Edit1")->setText("lantern");
 
-    QSignalSpy found(form.FrameViewerPage(), &QWebEnginePage::findTextFinished);
+    QSignalSpy found(form.DisplayPage(), &QWebEnginePage::findTextFinished);
     const auto result = [&](int i) {
         return found.at(i).first().value<QWebEngineFindTextResult>();
     };
-    auto* button2 = search.findChild<QPushButton*>("Button2");
-    button2->click();
-    button2->click();
+    auto* allPages = search.findChild<QPushButton*>("Button2");
+    allPages->click();
+    allPages->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !found.isEmpty() && result(0).numberOfMatches() > 0; },
                                 kLoadMilliseconds));
     // Time for a second find, had one been made.

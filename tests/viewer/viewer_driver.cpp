@@ -1,6 +1,6 @@
 #include "viewer_driver.h"
 
-#include "myhtmlv1.h"
+#include "viewer_window.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,19 +12,19 @@
 
 namespace paginor::test {
 
-QWebEngineView* FrameViewer(TForm1& form) {
+QWebEngineView* PageView(ViewerWindow& form) {
     return form.findChild<QWebEngineView*>("FrameViewer1");
 }
 
-bool WaitForLoad(TForm1& form) {
-    QSignalSpy loaded(FrameViewer(form), &QWebEngineView::loadFinished);
+bool WaitForLoad(ViewerWindow& form) {
+    QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
     return loaded.wait(kLoadMilliseconds) && loaded.first().first().toBool();
 }
 
-std::string RunJavaScript(TForm1& form, const QString& script) {
+std::string RunJavaScript(ViewerWindow& form, const QString& script) {
     QString result;
     bool done = false;
-    FrameViewer(form)->page()->runJavaScript(script, [&](const QVariant& value) {
+    PageView(form)->page()->runJavaScript(script, [&](const QVariant& value) {
         result = value.toString();
         done = true;
     });
@@ -42,7 +42,7 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
     return true;
 }
 
-void ClickElement(TForm1& form, const QString& element) {
+void ClickElement(ViewerWindow& form, const QString& element) {
     // The middle of the element's first box (a link may wrap) in the view, through the frames
     // that hold it.
     const QStringList at =
@@ -58,7 +58,7 @@ void ClickElement(TForm1& form, const QString& element) {
                                     "   y += f.top + w.frameElement.clientTop; }"
                                     " return Math.round(x) + ',' + Math.round(y); })()"))
             .split(',');
-    QWidget* surface = FrameViewer(form)->focusProxy();
+    QWidget* surface = PageView(form)->focusProxy();
     QTest::mouseClick(surface, Qt::LeftButton, {},
                       QPoint(at.value(0).toInt(), at.value(1).toInt()));
 }

@@ -13,7 +13,7 @@
 class QWebEngineView;
 
 namespace paginor {
-class TForm1;
+class ViewerWindow;
 }
 
 namespace paginor::test {
@@ -29,21 +29,21 @@ struct RecordingDesktop : Desktop {
 // Long enough for Chromium to start and load a page on a slow machine.
 inline constexpr int kLoadMilliseconds = 60000;
 
-QWebEngineView* FrameViewer(TForm1& form);
+QWebEngineView* PageView(ViewerWindow& form);
 
 // Waits for the next page load to end; true when it succeeded.
-bool WaitForLoad(TForm1& form);
+bool WaitForLoad(ViewerWindow& form);
 
 // The script's result as text, run in the top document of the display, in the page's own
 // world.
-std::string RunJavaScript(TForm1& form, const QString& script);
+std::string RunJavaScript(ViewerWindow& form, const QString& script);
 
 // Keeps the event loop running until `done` holds; false when the time ran out.
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = kLoadMilliseconds);
 
 // Clicks the element the script expression names (in the top document or in a frame) with the
 // mouse, as a reader would.
-void ClickElement(TForm1& form, const QString& element);
+void ClickElement(ViewerWindow& form, const QString& element);
 
 // The names in a folder, hidden ones included.
 QStringList FilesIn(const std::string& dir);

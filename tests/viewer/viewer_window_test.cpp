@@ -5,7 +5,6 @@
 #include "explorer_button.h"
 #include "files.h"
 #include "line_cipher.h"
-#include "myhtmlv1.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "single_instance.h"
@@ -13,6 +12,7 @@
 #include "text.h"
 #include "viewer_driver.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,8 +36,8 @@ namespace paginor {
 namespace {
 
 using test::FilesIn;
-using test::FrameViewer;
 using test::kLoadMilliseconds;
+using test::PageView;
 using test::RunJavaScript;
 using test::WaitForLoad;
 
@@ -58,7 +58,7 @@ TEST(ViewerWindow, ShowsTheStartPageOfABookAndLeavesNothingBehind) {
     const std::string startDir = CurrentDirectory();
     std::string privateFolder;
     {
-        TForm1 form(dialogs, {book, std::nullopt, nullptr});
+        ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
         ASSERT_TRUE(WaitForLoad(form));
         EXPECT_TRUE(dialogs.messages.empty());
         privateFolder = TempDirectory();
@@ -118,7 +118,7 @@ TEST_P(ViewerWindowConfiguration, ShapesTheWindow) {
         files.push_back({"PAGSET.CFG", c.config});
     const std::string book = test::MakeEbook(dir, "Book", files);
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(form.FileShown());
 
@@ -138,7 +138,7 @@ TEST_P(ViewerWindowConfiguration, ShapesTheWindow) {
         if (!command->isSeparator())
             enabled.push_back(command->isEnabled());
     EXPECT_EQ(Flags(enabled), c.commandsEnabled);
-    EXPECT_EQ(form.FrameViewerPopupMenu()->objectName(), c.fullMenu ? "PopupMenu1" : "PopupMenu2");
+    EXPECT_EQ(form.PageMenu()->objectName(), c.fullMenu ? "PopupMenu1" : "PopupMenu2");
     // The shortcut keys work only with the full menu.
     EXPECT_EQ(form.actions().size(), c.fullMenu ? 11 : 0);
     EXPECT_EQ(form.findChild<QAbstractButton*>("ExplorerButton1")->text().toStdString(),
@@ -206,7 +206,7 @@ TEST(ViewerWindow, SelectionAndLinkUnderliningFollowTheBook) {
          {"right.html", kPlainPage},
          {"PAGSET.CFG", "[Security]\r\nSelect=0\r\n[HTML]\r\nUnderlineLinks=0\r\n"}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     // Every frame of the page, each found in spite of its letter case.
     EXPECT_EQ(RunJavaScript(form, "Array.from(window.frames).map(function (f) {"
@@ -238,7 +238,7 @@ TEST(ViewerWindow, ButtonPicturesComeFromTheBooksRootFolder) {
          {"art/b2.png", PngBytes(QSize(9, 9))},
          {"PAGSET.CFG", "[Buttons]\r\nBackFocus=C:\\Art\\B1.PNG\r\nForwardFocus=C:\\b2.png\r\n"}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(form.findChild<ExplorerButton*>("ExplorerButton1")->Bitmap().size(), QSize(7, 5));
     // Only the root folder counts: the built-in picture stays.
@@ -254,7 +254,7 @@ TEST(ViewerWindow, APictureThatIsNoPictureStopsTheStartUp) {
                          {"bad.bmp", "not a picture"},
                          {"PAGSET.CFG", "[Buttons]\r\nExitNoFocus=bad.bmp\r\n"}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].text.find("bad.bmp"), std::string::npos);
     EXPECT_FALSE(form.FileShown());
@@ -286,7 +286,7 @@ TEST_P(ViewerPassword, OpensTheBookOnlyForTheRightAnswer) {
     dialogs.inputAnswers.push_back(c.answer);
     std::string privateFolder;
     {
-        TForm1 form(dialogs, {book, std::nullopt, nullptr});
+        ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
         privateFolder = TempDirectory();
         EXPECT_EQ(dialogs.inputPrompts,
                   std::vector<std::string>{"This Viewer requires a password.|Password"});
@@ -318,7 +318,7 @@ TEST(ViewerPassword, NoPasswordWordAsksNothing) {
     const std::string book = test::MakeEbook(
         dir, "Book", {{"index.html", kPlainPage}, {"PAGSET.CFG", PasswordConfig("Quintar")}});
     test::ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {book, std::nullopt, nullptr});
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     EXPECT_TRUE(dialogs.inputPrompts.empty());
     EXPECT_TRUE(form.FileShown());
 }
@@ -353,7 +353,7 @@ TEST_P(ViewerStartPage, IsChosenInOrder) {
     SetCurrentDirectory(dir / "start");
     test::ScriptedDialogs dialogs;
     {
-        TForm1 form(dialogs, {book, c.commandLine, nullptr});
+        ViewerWindow form(dialogs, {book, c.commandLine, nullptr});
         const std::string base = c.book.empty() ? dir / "start/" : TempDirectory();
         if (c.shown.empty()) {
             EXPECT_FALSE(form.FileShown());
@@ -468,7 +468,7 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverAndShowsNothing) {
         {{"index.html", "<p>The start page</p>"}, {"chapters/two.html", "<p>The second page</p>"}});
     test::ScriptedDialogs dialogs;
     SingleInstance instance("Handbook");
-    TForm1 form(dialogs, {book, std::nullopt, &instance});
+    ViewerWindow form(dialogs, {book, std::nullopt, &instance});
     ASSERT_TRUE(WaitForLoad(form));
     const std::string startPage = form.CurrentFile();
 
@@ -479,7 +479,7 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverAndShowsNothing) {
 
     // Started again with a file: the running viewer shows it, and Home now leads there.
     const std::string handed = TempDirectory() + "chapters/two.html";
-    QSignalSpy loaded(FrameViewer(form), &QWebEngineView::loadFinished);
+    QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
     EXPECT_EQ(RunBook(book, {QString::fromStdString(handed)}, dir / "second-tmp").exitCode, 0);
     ASSERT_TRUE(loaded.wait(kLoadMilliseconds));
     EXPECT_EQ(form.CurrentFile(), handed);

@@ -1,9 +1,9 @@
-#include "search2.h"
+#include "search_window.h"
 
 #include "book_scheme.h"
 #include "dialogs.h"
-#include "myhtmlv1.h"
 #include "viewer_files.h"
+#include "viewer_window.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -35,80 +35,80 @@ constexpr char kClearSelections[] =
 
 } // namespace
 
-TForm2::TForm2(TForm1& form1, Dialogs& dialogs)
-    : QDialog(&form1, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), form1_(form1),
-      dialogs_(dialogs), edit1_(new QLineEdit(this)), button1_(new QPushButton("Find", this)),
-      button2_(new QPushButton("Search All Pages", this)), button3_(new QPushButton("Close", this)),
-      label1_(new QLabel(this)) {
+SearchWindow::SearchWindow(ViewerWindow& viewer, Dialogs& dialogs)
+    : QDialog(&viewer, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), viewer_(viewer),
+      dialogs_(dialogs), textEdit_(new QLineEdit(this)), findButton_(new QPushButton("Find", this)),
+      allPagesButton_(new QPushButton("Search All Pages", this)),
+      closeButton_(new QPushButton("Close", this)), pageLabel_(new QLabel(this)) {
     setObjectName("Form2");
     setWindowTitle("Search For...");
     setFixedSize(kDesignSize);
     // While it is open, the main window takes no input.
     setWindowModality(Qt::ApplicationModal);
-    edit1_->setObjectName("Edit1");
-    button1_->setObjectName("Button1");
-    button2_->setObjectName("Button2");
-    button3_->setObjectName("Button3");
-    label1_->setObjectName("Label1");
-    button1_->setDefault(true);
-    for (QPushButton* button : {button1_, button2_, button3_})
+    textEdit_->setObjectName("Edit1");
+    findButton_->setObjectName("Button1");
+    allPagesButton_->setObjectName("Button2");
+    closeButton_->setObjectName("Button3");
+    pageLabel_->setObjectName("Label1");
+    findButton_->setDefault(true);
+    for (QPushButton* button : {findButton_, allPagesButton_, closeButton_})
         button->setFixedWidth(kButtonWidth);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(edit1_, 0, 0);
-    layout->addWidget(label1_, 1, 0, 2, 1, Qt::AlignTop);
-    layout->addWidget(button1_, 0, 1);
-    layout->addWidget(button2_, 1, 1);
-    layout->addWidget(button3_, 2, 1);
+    layout->addWidget(textEdit_, 0, 0);
+    layout->addWidget(pageLabel_, 1, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(findButton_, 0, 1);
+    layout->addWidget(allPagesButton_, 1, 1);
+    layout->addWidget(closeButton_, 2, 1);
     layout->setColumnStretch(0, 1);
 
-    connect(button1_, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(button2_, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(button3_, &QPushButton::clicked, this, &TForm2::Button3Click);
-    form1.SetSearchWindow(this);
+    connect(findButton_, &QPushButton::clicked, this, &SearchWindow::FindNext);
+    connect(allPagesButton_, &QPushButton::clicked, this, &SearchWindow::SearchNextPage);
+    connect(closeButton_, &QPushButton::clicked, this, &SearchWindow::CloseSearch);
+    viewer.SetSearchWindow(this);
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void SearchWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        StartOver();
 }
 
-void TForm2::reject() {
-    Button3Click();
+void SearchWindow::reject() {
+    CloseSearch();
 }
 
-void TForm2::FormShow() {
-    label1_->clear();
-    const int screenWidth = form1_.screen()->geometry().width();
+void SearchWindow::StartOver() {
+    pageLabel_->clear();
+    const int screenWidth = viewer_.screen()->geometry().width();
     move(screenWidth / 2 - width() / 2, kTop);
-    button1_->setText("Find");
+    findButton_->setText("Find");
     ResetFindStart();
-    pageSearch_ = StartPageSearch(form1_.ServerRoot(), form1_.CurrentDocument());
+    pageSearch_ = StartPageSearch(viewer_.ServerRoot(), viewer_.CurrentDocument());
 }
 
-void TForm2::Button1Click() {
+void SearchWindow::FindNext() {
     FindInDocument(true);
 }
 
-void TForm2::Button2Click() {
+void SearchWindow::SearchNextPage() {
     if (pageSearch_.searchFiles.empty()) {
         dialogs_.Message(MessageKind::Information, "Information", "No Files to Search");
         return;
     }
     const std::optional<std::string> found =
-        NextPageWithText(pageSearch_, edit1_->text().toStdString());
+        NextPageWithText(pageSearch_, textEdit_->text().toStdString());
     if (!found) {
         dialogs_.Message(MessageKind::Information, "Information", "No more files to search");
-        button2_->setText("Find in Files");
+        allPagesButton_->setText("Find in Files");
         return;
     }
-    label1_->setText(QString::fromStdString(*found));
+    pageLabel_->setText(QString::fromStdString(*found));
     // The find waits for the page; a text only in its markup selects nothing, and says nothing.
     // A page found before, whose load this one cuts short, is not searched.
     const std::string page = AbsolutePath(pageSearch_.searchFolder + *found);
     disconnect(findOnLoad_);
-    findOnLoad_ = connect(form1_.FrameViewerPage(), &QWebEnginePage::loadingChanged, this,
+    findOnLoad_ = connect(viewer_.DisplayPage(), &QWebEnginePage::loadingChanged, this,
                           [this, page](const QWebEngineLoadingInfo& loading) {
                               if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
                                   BookPath(loading.url()) != page)
@@ -117,50 +117,50 @@ void TForm2::Button2Click() {
                               lastMatch_ = 0;
                               FindInDocument(false);
                           });
-    form1_.LoadPageFile(page);
-    button2_->setText("Next File");
-    form1_.EnableBackButton();
+    viewer_.LoadPageFile(page);
+    allPagesButton_->setText("Next File");
+    viewer_.EnableBackButton();
 }
 
-void TForm2::Button3Click() {
-    label1_->clear();
+void SearchWindow::CloseSearch() {
+    pageLabel_->clear();
     pageSearch_ = PageSearch();
     // The match in view stays selected.
-    form1_.FrameViewerPage()->findText(QString());
+    viewer_.DisplayPage()->findText(QString());
     QDialog::reject();
 }
 
-void TForm2::FindInDocument(bool byFindButton) {
-    const QString text = edit1_->text();
+void SearchWindow::FindInDocument(bool byFindButton) {
+    const QString text = textEdit_->text();
     // The answer may come after the window is gone.
-    form1_.FrameViewerPage()->findText(text, {},
-                                       [self = QPointer<TForm2>(this), text,
-                                        byFindButton](const QWebEngineFindTextResult& result) {
-                                           if (self)
-                                               self->FoundInDocument(result, text, byFindButton);
-                                       });
+    viewer_.DisplayPage()->findText(text, {},
+                                    [self = QPointer<SearchWindow>(this), text,
+                                     byFindButton](const QWebEngineFindTextResult& result) {
+                                        if (self)
+                                            self->FoundInDocument(result, text, byFindButton);
+                                    });
 }
 
-void TForm2::FoundInDocument(const QWebEngineFindTextResult& result, const QString& text,
-                             bool byFindButton) {
+void SearchWindow::FoundInDocument(const QWebEngineFindTextResult& result, const QString& text,
+                                   bool byFindButton) {
     const int match = result.activeMatch();
     if (result.numberOfMatches() > 0 && match > lastMatch_) {
         lastMatch_ = match;
         if (byFindButton)
-            button1_->setText("Find Next");
+            findButton_->setText("Find Next");
         return;
     }
     if (!byFindButton)
         return;
     dialogs_.Message(MessageKind::Information, "Information",
                      text.toStdString() + " - Text not Found");
-    button1_->setText("Find");
+    findButton_->setText("Find");
     ResetFindStart();
 }
 
-void TForm2::ResetFindStart() {
+void SearchWindow::ResetFindStart() {
     lastMatch_ = 0;
-    QWebEnginePage* page = form1_.FrameViewerPage();
+    QWebEnginePage* page = viewer_.DisplayPage();
     page->findText(QString());
     page->runJavaScript(kClearSelections, QWebEngineScript::ApplicationWorld);
 }

@@ -50,11 +50,11 @@ struct ViewerStart {
     Desktop* desktop = nullptr;
 };
 
-class TForm1 : public QWidget {
+class ViewerWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm1(Dialogs& dialogs, ViewerStart start, QWidget* parent = nullptr);
-    ~TForm1() override;
+    ViewerWindow(Dialogs& dialogs, ViewerStart start, QWidget* parent = nullptr);
+    ~ViewerWindow() override;
 
     // Set when start-up asked the program to end (a second instance, a wrong password): the
     // window is then never shown.
@@ -66,7 +66,7 @@ public:
     const std::string& CurrentFile() const { return currentFile_; }
     const std::string& HomeFile() const { return homeFile_; }
     const std::string& RootDir() const { return rootDir_; }
-    QMenu* FrameViewerPopupMenu() const { return frameViewerPopupMenu_; }
+    QMenu* PageMenu() const { return pageMenu_; }
     bool PageSoundPlaying() const;
 
     // The commands on the page on display, the files brought into view, the search and about
@@ -90,26 +90,26 @@ public:
     // The files of the document on display and of all its frames, handed to `then` once the
     // page has told them.
     void DocumentsOnDisplay(std::function<void(const std::vector<std::string>&)> then) const;
-    QWebEnginePage* FrameViewerPage() const;
+    QWebEnginePage* DisplayPage() const;
     void LoadPageFile(const std::string& path);
     void EnableBackButton();
 
 private:
     void ConnectCommands();
-    void Search1Click();
-    void Print1Click();
-    void ExplorerButton6Click();
+    void ShowSearchWindow();
+    // The menu's Print; the panel's Print button first asks the pages on display.
+    void Print();
+    void PrintIfPagesAllow();
     // Says so when the book forbids printing.
     bool PrintingDisabled();
     void PrintView();
-    void SelectAll1Click();
-    void CopytoClipboard1Click();
-    void Open1Click();
-    void Home1Click();
-    void DropFiles1FilesDroped(const std::vector<std::string>& files);
-    void About1Click();
-    void About2Click();
-    void FrameViewer1FormSubmit(const std::string& action, const std::vector<std::string>& results);
+    void SelectAll();
+    void CopyToClipboard();
+    void OpenFile();
+    void GoHome();
+    void TakeDroppedFiles(const std::vector<std::string>& files);
+    void ShowAbout();
+    void SubmitForm(const std::string& action, const std::vector<std::string>& results);
     bool ShowCurrentFile();
 
     QPointer<QWidget> searchWindow_;
@@ -126,10 +126,11 @@ private:
     void PlacePanelParts();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void MgPrevInstance1AllowedInstancesExceeded(int instanceCount);
-    void Broadcast1BroadcastMsg(const std::string& text, int tag);
-    void FormCreate();
-    void FormDestroy();
+    // A second copy of the book hands its file to the first and ends; the first shows it.
+    void HandOverToRunningCopy(int instanceCount);
+    void ShowHandedOverFile(const std::string& text, int tag);
+    void RunStartUp();
+    void CleanUp();
 
     void ApplyConfiguration(const std::string& configFile);
     void CheckViewerPassword();
@@ -142,22 +143,21 @@ private:
     // Links and forms alike leave the book through here.
     void OpenOnDesktop(const QUrl& url);
 
-    void Exit1Click();
     void RequestQuit();
 
     // Navigation, links and sounds (navigation.cpp).
     void ConnectNavigation();
     void StartSounds();
-    void Back1Click();
-    void Forward1Click();
-    void StopSound1Click();
+    void GoBack();
+    void GoForward();
+    void StopSound();
     bool CanGoBack() const;
     bool CanGoForward() const;
-    void FrameViewer1HistoryChange();
+    void UpdateHistoryButtons();
     // True when the link was handed to the desktop; the view follows it otherwise.
-    bool FrameViewer1HotSpotTargetClick(const QUrl& url);
+    bool FollowLink(const QUrl& url);
     // `source` as the page wrote it, `document` the page's file.
-    void FrameViewer1SoundRequest(const std::string& source, const std::string& document);
+    void PlayPageSound(const std::string& source, const std::string& document);
     void PanelButtonClickSound(size_t button);
     void PlayClickSound();
 
@@ -188,21 +188,21 @@ private:
     QtDesktop systemDesktop_;
 
     // Components.
-    QFrame* panel1_ = nullptr;
-    QFrame* bevel1_ = nullptr;
-    std::array<ExplorerButton*, ButtonCount> explorerButtons_{};
-    QLabel* htmlViewer1_ = nullptr;
+    QFrame* buttonPanel_ = nullptr;
+    QFrame* panelBevel_ = nullptr;
+    std::array<ExplorerButton*, ButtonCount> panelButtons_{};
+    QLabel* logo_ = nullptr;
     QWebEngineProfile* profile_ = nullptr;
     BookSchemeHandler* bookScheme_ = nullptr;
-    QWebEngineView* frameViewer1_ = nullptr;
+    QWebEngineView* pageView_ = nullptr;
     // The page display's page, made before the commands that hook into it.
     BookPage* bookPage_ = nullptr;
-    QMenu* popupMenu1_ = nullptr;
-    QMenu* popupMenu2_ = nullptr;
-    QMenu* frameViewerPopupMenu_ = nullptr;
+    QMenu* fullMenu_ = nullptr;
+    QMenu* aboutMenu_ = nullptr;
+    QMenu* pageMenu_ = nullptr;
     std::array<QAction*, MenuCommandCount> menuCommands_{};
     // Page sounds and the click; none before start-up, none for a run without a reader.
-    std::unique_ptr<SoundPlayer> mediaPlayer1_;
+    std::unique_ptr<SoundPlayer> soundPlayer_;
 };
 
 } // namespace paginor

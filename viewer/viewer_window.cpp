@@ -1,4 +1,4 @@
-#include "myhtmlv1.h"
+#include "viewer_window.h"
 
 #include "book_page.h"
 #include "book_scheme.h"
@@ -76,7 +76,7 @@ QString LoneImagePage(const QUrl& image) {
 
 } // namespace
 
-TForm1::TForm1(Dialogs& dialogs, ViewerStart start, QWidget* parent)
+ViewerWindow::ViewerWindow(Dialogs& dialogs, ViewerStart start, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), start_(std::move(start)),
       clickSound_(ResourceBytes(":/viewer/click.wav")) {
     BuildWindow();
@@ -90,49 +90,49 @@ TForm1::TForm1(Dialogs& dialogs, ViewerStart start, QWidget* parent)
             qWarning("%s", error.what());
         }
         if (count > 1)
-            MgPrevInstance1AllowedInstancesExceeded(count);
+            HandOverToRunningCopy(count);
         else
             connect(start_.instance, &SingleInstance::HandoverReceived, this,
-                    &TForm1::Broadcast1BroadcastMsg);
+                    &ViewerWindow::ShowHandedOverFile);
     }
-    FormCreate();
+    RunStartUp();
 }
 
-TForm1::~TForm1() {
-    FormDestroy();
+ViewerWindow::~ViewerWindow() {
+    CleanUp();
     // The page goes before the profile it was made in.
-    delete frameViewer1_;
+    delete pageView_;
 }
 
-void TForm1::BuildWindow() {
+void ViewerWindow::BuildWindow() {
     setObjectName("Form1");
     setWindowTitle(kDesignCaption);
     resize(kDesignSize);
     move(kDesignPosition);
 
-    panel1_ = new QFrame(this);
-    panel1_->setObjectName("Panel1");
-    panel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel1_->setFixedHeight(kPanelHeight);
-    panel1_->installEventFilter(this);
-    bevel1_ = new QFrame(panel1_);
-    bevel1_->setObjectName("Bevel1");
-    bevel1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    buttonPanel_ = new QFrame(this);
+    buttonPanel_->setObjectName("Panel1");
+    buttonPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    buttonPanel_->setFixedHeight(kPanelHeight);
+    buttonPanel_->installEventFilter(this);
+    panelBevel_ = new QFrame(buttonPanel_);
+    panelBevel_->setObjectName("Bevel1");
+    panelBevel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
     for (size_t i = 0; i < ButtonCount; ++i) {
-        auto* button = new ExplorerButton(panel1_);
+        auto* button = new ExplorerButton(buttonPanel_);
         button->setObjectName(QStringLiteral("ExplorerButton%1").arg(i + 1));
         button->move(kButtonLeft + kButtonStep * static_cast<int>(i), kButtonTop);
         button->setText(Shown(std::string(BookButtons[i].defaultText)));
         button->SetBuiltInBitmaps(BookButtons[i].name);
         // First, so that the click sounds before whatever the button does.
         connect(button, &QAbstractButton::clicked, this, [this, i] { PanelButtonClickSound(i); });
-        explorerButtons_[i] = button;
+        panelButtons_[i] = button;
     }
-    htmlViewer1_ = new QLabel(panel1_);
-    htmlViewer1_->setObjectName("HTMLViewer1");
-    htmlViewer1_->setFixedSize(kLogoSize);
-    htmlViewer1_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    htmlViewer1_->setAlignment(Qt::AlignCenter);
+    logo_ = new QLabel(buttonPanel_);
+    logo_->setObjectName("HTMLViewer1");
+    logo_->setFixedSize(kLogoSize);
+    logo_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    logo_->setAlignment(Qt::AlignCenter);
 
     profile_ = new QWebEngineProfile(this);
     bookScheme_ = new BookSchemeHandler([this](const std::string& path) { return ReadPage(path); },
@@ -142,74 +142,72 @@ void TForm1::BuildWindow() {
                                         },
                                         this);
     profile_->installUrlSchemeHandler(BookScheme, bookScheme_);
-    frameViewer1_ = new QWebEngineView(this);
-    frameViewer1_->setObjectName("FrameViewer1");
+    pageView_ = new QWebEngineView(this);
+    pageView_->setObjectName("FrameViewer1");
     bookPage_ = new BookPage(
-        profile_, bookScheme_,
-        [this](const QUrl& url) { return FrameViewer1HotSpotTargetClick(url); }, frameViewer1_);
+        profile_, bookScheme_, [this](const QUrl& url) { return FollowLink(url); }, pageView_);
     bookPage_->setBackgroundColor(kDefaultBackground);
     bookPage_->settings()->setFontFamily(QWebEngineSettings::StandardFont, "Times New Roman");
     bookPage_->settings()->setFontFamily(QWebEngineSettings::FixedFont, "Courier New");
     // The system's own texts are UTF-8; a page that names its character set keeps it.
     bookPage_->settings()->setDefaultTextEncoding("UTF-8");
-    frameViewer1_->setPage(bookPage_);
+    pageView_->setPage(bookPage_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(panel1_);
-    layout->addWidget(frameViewer1_, 1);
+    layout->addWidget(buttonPanel_);
+    layout->addWidget(pageView_, 1);
 }
 
-void TForm1::BuildMenus() {
-    popupMenu1_ = new QMenu(this);
-    popupMenu1_->setObjectName("PopupMenu1");
+void ViewerWindow::BuildMenus() {
+    fullMenu_ = new QMenu(this);
+    fullMenu_->setObjectName("PopupMenu1");
     for (size_t i = 0; i < MenuCommandCount; ++i) {
-        QAction* command = popupMenu1_->addAction(Shown(std::string(MenuCommands[i].defaultText)));
+        QAction* command = fullMenu_->addAction(Shown(std::string(MenuCommands[i].defaultText)));
         command->setObjectName(kMenuDesign[i].name);
         command->setShortcut(QKeySequence(kMenuDesign[i].shortcut));
         if (kMenuDesign[i].separatorAfter)
-            popupMenu1_->addSeparator();
+            fullMenu_->addSeparator();
         menuCommands_[i] = command;
         // The shortcut keys work only while this menu is the page's menu.
         addAction(command);
     }
-    popupMenu2_ = new QMenu(this);
-    popupMenu2_->setObjectName("PopupMenu2");
-    popupMenu2_->addAction("About")->setObjectName("About2");
-    frameViewerPopupMenu_ = popupMenu1_;
+    aboutMenu_ = new QMenu(this);
+    aboutMenu_->setObjectName("PopupMenu2");
+    aboutMenu_->addAction("About")->setObjectName("About2");
+    pageMenu_ = fullMenu_;
 
-    frameViewer1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frameViewer1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        frameViewerPopupMenu_->popup(frameViewer1_->mapToGlobal(at));
-    });
-    connect(menuCommands_[ExitCommand], &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(explorerButtons_[ExitButton], &QAbstractButton::clicked, this, &TForm1::Exit1Click);
+    pageView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pageView_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pageMenu_->popup(pageView_->mapToGlobal(at)); });
+    connect(menuCommands_[ExitCommand], &QAction::triggered, this, &ViewerWindow::RequestQuit);
+    connect(panelButtons_[ExitButton], &QAbstractButton::clicked, this, &ViewerWindow::RequestQuit);
     ConnectNavigation();
     ConnectCommands();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == panel1_ && event->type() == QEvent::Resize)
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == buttonPanel_ && event->type() == QEvent::Resize)
         PlacePanelParts();
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::PlacePanelParts() {
-    const QRect inside = panel1_->contentsRect();
-    bevel1_->setGeometry(inside);
-    bevel1_->lower();
-    htmlViewer1_->move(inside.right() + 1 - kLogoSize.width(), inside.top());
+void ViewerWindow::PlacePanelParts() {
+    const QRect inside = buttonPanel_->contentsRect();
+    panelBevel_->setGeometry(inside);
+    panelBevel_->lower();
+    logo_->move(inside.right() + 1 - kLogoSize.width(), inside.top());
 }
 
-void TForm1::MgPrevInstance1AllowedInstancesExceeded(int) {
+void ViewerWindow::HandOverToRunningCopy(int) {
     if (start_.commandLineFile)
         start_.instance->Broadcast(*start_.commandLineFile);
     isSecondInstance_ = true;
     RequestQuit();
 }
 
-void TForm1::Broadcast1BroadcastMsg(const std::string& text, int tag) {
+void ViewerWindow::ShowHandedOverFile(const std::string& text, int tag) {
     if (tag != HandoverTag)
         return;
     currentFile_ = text;
@@ -222,7 +220,7 @@ void TForm1::Broadcast1BroadcastMsg(const std::string& text, int tag) {
     ShowFileByType(*file);
 }
 
-void TForm1::FormCreate() {
+void ViewerWindow::RunStartUp() {
     if (isSecondInstance_)
         return;
     startDir_ = CurrentDirectory();
@@ -268,9 +266,9 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::FormDestroy() {
-    if (mediaPlayer1_)
-        mediaPlayer1_->Close();
+void ViewerWindow::CleanUp() {
+    if (soundPlayer_)
+        soundPlayer_->Close();
     if (isSecondInstance_ || extractionDir_.empty())
         return;
     // Everything below is this instance's own; whatever cannot be removed stays.
@@ -285,26 +283,22 @@ void TForm1::FormDestroy() {
     }
 }
 
-void TForm1::ShowFileByType(const std::string& file) {
+void ViewerWindow::ShowFileByType(const std::string& file) {
     const std::string path = AbsolutePath(file);
     bookScheme_->SetServerRoot(FolderOf(path));
     if (ShowsAsImage(currentExtension_))
-        frameViewer1_->setHtml(LoneImagePage(BookUrl(path)), BookUrl(path));
+        pageView_->setHtml(LoneImagePage(BookUrl(path)), BookUrl(path));
     else
-        frameViewer1_->setUrl(BookUrl(path));
+        pageView_->setUrl(BookUrl(path));
     fileShown_ = true;
 }
 
-void TForm1::OpenOnDesktop(const QUrl& url) {
+void ViewerWindow::OpenOnDesktop(const QUrl& url) {
     Desktop& desktop = start_.desktop ? *start_.desktop : systemDesktop_;
     desktop.Open(url);
 }
 
-void TForm1::Exit1Click() {
-    RequestQuit();
-}
-
-void TForm1::RequestQuit() {
+void ViewerWindow::RequestQuit() {
     quitRequested_ = true;
     // Before the message loop runs this does nothing; the caller then does not start it.
     QCoreApplication::quit();

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "compiler_window.h"
 
 #include "about_window.h"
 #include "buttons_menu_editor.h"
@@ -82,7 +82,7 @@ private:
 
 } // namespace
 
-TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
+CompilerWindow::CompilerWindow(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -114,14 +114,14 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     }
     ConnectBrowseButtons();
 
-    form2_ = new TForm2(this);
-    form4_ = new TForm4(
+    aboutWindow_ = new AboutWindow(this);
+    editor_ = new ButtonsMenuEditor(
         dialogs_, [this] { return SaveControls(settingsFileName_); },
         [this] { return LoadControls(settingsFileName_); }, this);
-    FormCreate();
+    RunStartUp();
 }
 
-void TForm1::FormCreate() {
+void CompilerWindow::RunStartUp() {
     startDir_ = std::filesystem::current_path().string();
     move(40, 10);
     SetPanelWidth(kFilesWidth);
@@ -132,108 +132,108 @@ void TForm1::FormCreate() {
     droppedFiles_.clear();
 }
 
-void TForm1::FormShow() {
+void CompilerWindow::LoadSavedSettings() {
     LoadControls(settingsFileName_);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void CompilerWindow::showEvent(QShowEvent* event) {
     // Coming back from the task bar is no new showing.
     if (!event->spontaneous())
-        FormShow();
+        LoadSavedSettings();
     QWidget::showEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void CompilerWindow::resizeEvent(QResizeEvent* event) {
     titleBand_->setGeometry(0, 0, width(), titleBand_->height());
     QWidget::resizeEvent(event);
 }
 
-void TForm1::SetPanelWidth(int width) {
+void CompilerWindow::SetPanelWidth(int width) {
     setFixedSize(width, kHeight);
 }
 
-CompilerSettings TForm1::Settings() const {
+CompilerSettings CompilerWindow::Settings() const {
     CompilerSettings s;
     s.defaults = defaults_;
-    s.contactText = Text(edit6_);
-    s.passwordRequired = checkBox3_->isChecked();
-    s.password = Text(edit5_);
-    s.printing = checkBox4_->isChecked();
-    s.copying = checkBox5_->isChecked();
+    s.contactText = Text(contactEdit_);
+    s.passwordRequired = passwordBox_->isChecked();
+    s.password = Text(passwordEdit_);
+    s.printing = printingBox_->isChecked();
+    s.copying = copyingBox_->isChecked();
 
-    s.caption = Text(edit4_);
-    s.size = radioButton1_->isChecked()   ? ViewerSize::FullScreen
-             : radioButton3_->isChecked() ? ViewerSize::Pixels
-                                          : ViewerSize::TwoThirds;
-    s.pixelWidth = Text(edit2_);
-    s.pixelHeight = Text(edit3_);
-    s.sizeable = checkBox8_->isChecked();
-    s.panelVisible = checkBox1_->isChecked();
+    s.caption = Text(captionEdit_);
+    s.size = fullScreenButton_->isChecked() ? ViewerSize::FullScreen
+             : pixelsButton_->isChecked()   ? ViewerSize::Pixels
+                                            : ViewerSize::TwoThirds;
+    s.pixelWidth = Text(widthEdit_);
+    s.pixelHeight = Text(heightEdit_);
+    s.sizeable = sizeableBox_->isChecked();
+    s.panelVisible = panelBox_->isChecked();
     for (size_t i = 0; i < buttonBoxes_.size(); ++i)
         s.buttonsShown[i] = buttonBoxes_[i]->isChecked();
-    s.fullMenu = checkBox2_->isChecked();
-    s.logoFile = Text(filenameEdit2_);
-    s.underlineLinks = checkBox18_->isChecked();
-    s.clickSoundFile = Text(filenameEdit3_);
-    s.clickSound = checkBox17_->isChecked();
+    s.fullMenu = fullMenuBox_->isChecked();
+    s.logoFile = Text(logoField_);
+    s.underlineLinks = underlineBox_->isChecked();
+    s.clickSoundFile = Text(clickSoundField_);
+    s.clickSound = clickSoundBox_->isChecked();
 
-    s.sourceDir = Text(directoryEdit1_);
-    s.recurse = checkBox7_->isChecked();
-    s.encrypt = checkBox16_->isChecked();
-    s.targetFile = Text(filenameEdit1_);
-    s.startPage = Text(edit7_);
-    form4_->ReadInto(s);
+    s.sourceDir = Text(sourceDirField_);
+    s.recurse = recurseBox_->isChecked();
+    s.encrypt = encryptBox_->isChecked();
+    s.targetFile = Text(targetField_);
+    s.startPage = Text(startPageEdit_);
+    editor_->ReadInto(s);
     return s;
 }
 
-void TForm1::ShowSettings(const CompilerSettings& s) {
+void CompilerWindow::ShowSettings(const CompilerSettings& s) {
     defaults_ = s.defaults;
-    SetText(edit6_, s.contactText);
-    checkBox3_->setChecked(s.passwordRequired);
-    SetText(edit5_, s.password);
-    checkBox4_->setChecked(s.printing);
-    checkBox5_->setChecked(s.copying);
+    SetText(contactEdit_, s.contactText);
+    passwordBox_->setChecked(s.passwordRequired);
+    SetText(passwordEdit_, s.password);
+    printingBox_->setChecked(s.printing);
+    copyingBox_->setChecked(s.copying);
 
-    SetText(edit4_, s.caption);
-    radioButton1_->setChecked(s.size == ViewerSize::FullScreen);
-    radioButton2_->setChecked(s.size == ViewerSize::TwoThirds);
-    radioButton3_->setChecked(s.size == ViewerSize::Pixels);
-    SetText(edit2_, s.pixelWidth);
-    SetText(edit3_, s.pixelHeight);
-    checkBox8_->setChecked(s.sizeable);
-    checkBox1_->setChecked(s.panelVisible);
+    SetText(captionEdit_, s.caption);
+    fullScreenButton_->setChecked(s.size == ViewerSize::FullScreen);
+    twoThirdsButton_->setChecked(s.size == ViewerSize::TwoThirds);
+    pixelsButton_->setChecked(s.size == ViewerSize::Pixels);
+    SetText(widthEdit_, s.pixelWidth);
+    SetText(heightEdit_, s.pixelHeight);
+    sizeableBox_->setChecked(s.sizeable);
+    panelBox_->setChecked(s.panelVisible);
     for (size_t i = 0; i < buttonBoxes_.size(); ++i)
         buttonBoxes_[i]->setChecked(s.buttonsShown[i]);
-    checkBox2_->setChecked(s.fullMenu);
-    SetText(filenameEdit2_, s.logoFile);
-    checkBox18_->setChecked(s.underlineLinks);
-    SetText(filenameEdit3_, s.clickSoundFile);
-    checkBox17_->setChecked(s.clickSound);
+    fullMenuBox_->setChecked(s.fullMenu);
+    SetText(logoField_, s.logoFile);
+    underlineBox_->setChecked(s.underlineLinks);
+    SetText(clickSoundField_, s.clickSoundFile);
+    clickSoundBox_->setChecked(s.clickSound);
 
-    SetText(directoryEdit1_, s.sourceDir);
-    checkBox7_->setChecked(s.recurse);
-    checkBox16_->setChecked(s.encrypt);
-    SetText(filenameEdit1_, s.targetFile);
-    SetText(edit7_, s.startPage);
-    form4_->ShowSettings(s);
+    SetText(sourceDirField_, s.sourceDir);
+    recurseBox_->setChecked(s.recurse);
+    encryptBox_->setChecked(s.encrypt);
+    SetText(targetField_, s.targetFile);
+    SetText(startPageEdit_, s.startPage);
+    editor_->ShowSettings(s);
 }
 
-bool TForm1::SaveControls(const std::string& fileName) {
+bool CompilerWindow::SaveControls(const std::string& fileName) {
     return ReportErrors(dialogs_, [&] {
         CompilerSettings s = Settings();
         SaveSettings(fileName, s);
-        if (Text(edit5_) != s.password) // a blank required password got the default one
-            SetText(edit5_, s.password);
+        if (Text(passwordEdit_) != s.password) // a blank required password got the default one
+            SetText(passwordEdit_, s.password);
     });
 }
 
-bool TForm1::LoadControls(const std::string& fileName) {
+bool CompilerWindow::LoadControls(const std::string& fileName) {
     return ReportErrors(dialogs_, [&] { ShowSettings(LoadSettings(fileName, Settings())); });
 }
 
-void TForm1::Button1Click() {
+void CompilerWindow::Compile() {
     CompilerSettings settings = Settings();
-    std::vector<SourceFile> files = listBox1_->SourceFiles();
+    std::vector<SourceFile> files = fileList_->SourceFiles();
     QProgressDialog progress("Compiling", "Cancel", 0, 100, this);
     progress.setWindowTitle("Compile HTML Files");
     progress.setWindowModality(Qt::WindowModal);
@@ -255,59 +255,59 @@ void TForm1::Button1Click() {
     }
     progress.reset();
     ShowFiles(files);
-    if (Text(edit5_) != settings.password) // a blank required password got the default one
-        SetText(edit5_, settings.password);
+    if (Text(passwordEdit_) != settings.password) // a blank required password got the default one
+        SetText(passwordEdit_, settings.password);
 }
 
-void TForm1::ShowFiles(const std::vector<SourceFile>& files) {
-    listBox1_->clear();
-    listBox1_->AddSourceFiles(files);
+void CompilerWindow::ShowFiles(const std::vector<SourceFile>& files) {
+    fileList_->clear();
+    fileList_->AddSourceFiles(files);
 }
 
-void TForm1::Button2Click() {
-    listBox1_->clear();
+void CompilerWindow::ClearFileList() {
+    fileList_->clear();
     droppedFiles_.clear();
 }
 
-void TForm1::Button3Click() {
-    OpenFileManager(Text(directoryEdit1_));
+void CompilerWindow::LaunchFileManager() {
+    OpenFileManager(Text(sourceDirField_));
 }
 
-void TForm1::Button4Click() {
+void CompilerWindow::SaveAndQuit() {
     if (!SaveControls(settingsFileName_))
         return;
     close();
     QCoreApplication::quit();
 }
 
-void TForm1::Button5Click() {
-    if (button5_->text() != ">>") {
-        button5_->setText(">>");
+void CompilerWindow::ToggleViewerPanel() {
+    if (viewerPanelButton_->text() != ">>") {
+        viewerPanelButton_->setText(">>");
         SetPanelWidth(kFilesWidth);
     } else {
-        button5_->setText("<<");
-        button6_->setText(">>");
+        viewerPanelButton_->setText("<<");
+        securityPanelButton_->setText(">>");
         SetPanelWidth(kViewerWidth);
     }
 }
 
-void TForm1::Button6Click() {
-    if (button6_->text() != ">>") {
-        button6_->setText(">>");
+void CompilerWindow::ToggleSecurityPanel() {
+    if (securityPanelButton_->text() != ">>") {
+        securityPanelButton_->setText(">>");
         SetPanelWidth(kViewerWidth);
     } else {
-        button6_->setText("<<");
+        securityPanelButton_->setText("<<");
         SetPanelWidth(kAllWidth);
     }
 }
 
-void TForm1::Button8Click() {
-    form4_->show();
-    form4_->raise();
-    form4_->activateWindow();
+void CompilerWindow::ShowButtonsMenuEditor() {
+    editor_->show();
+    editor_->raise();
+    editor_->activateWindow();
 }
 
-void TForm1::Button9Click() {
+void CompilerWindow::OpenHelpBook() {
     const std::string help = HelpBookPath();
     if (!QFileInfo(QString::fromStdString(help)).isFile()) {
         dialogs_.Message(MessageKind::Error, "Error", "Helpfile - folivant.exe - Not Found.");
@@ -317,43 +317,43 @@ void TForm1::Button9Click() {
         dialogs_.Message(MessageKind::Error, "Error", "Cannot start " + help);
 }
 
-void TForm1::SpeedButton2Click() {
-    form2_->show();
-    form2_->raise();
-    form2_->activateWindow();
+void CompilerWindow::ShowAboutWindow() {
+    aboutWindow_->show();
+    aboutWindow_->raise();
+    aboutWindow_->activateWindow();
 }
 
-void TForm1::WebLabel1Click() {
-    webLabel1_->setText(webLabel1_->text() != "Help OFF" ? "Help OFF" : "Help ON");
-    hints_->SetOn(webLabel1_->text() == "Help ON");
+void CompilerWindow::ToggleHints() {
+    hintsLink_->setText(hintsLink_->text() != "Help OFF" ? "Help OFF" : "Help ON");
+    hints_->SetOn(hintsLink_->text() == "Help ON");
 }
 
-void TForm1::FilenameEdit1AfterDialog(const QString& fileName) {
-    filenameEdit1_->setText(fileName);
+void CompilerWindow::TakeChosenTarget(const QString& fileName) {
+    targetField_->setText(fileName);
 }
 
-void TForm1::ListBox1DblClick() {
-    delete listBox1_->currentItem();
+void CompilerWindow::RemoveSelectedFile() {
+    delete fileList_->currentItem();
 }
 
-void TForm1::DropWatch1FilesDropped(const std::vector<std::string>& names) {
+void CompilerWindow::TakeDroppedFiles(const std::vector<std::string>& names) {
     AddDroppedFiles(droppedFiles_, names);
-    listBox1_->ShowNames(droppedFiles_);
+    fileList_->ShowNames(droppedFiles_);
 }
 
-void TForm1::ConnectBrowseButtons() {
-    connect(directoryEdit1_, &FileField::BrowseRequested, this, [this] {
+void CompilerWindow::ConnectBrowseButtons() {
+    connect(sourceDirField_, &FileField::BrowseRequested, this, [this] {
         const QString dir =
-            QFileDialog::getExistingDirectory(this, "Select Directory", directoryEdit1_->text());
+            QFileDialog::getExistingDirectory(this, "Select Directory", sourceDirField_->text());
         if (!dir.isEmpty())
-            directoryEdit1_->setText(dir);
+            sourceDirField_->setText(dir);
     });
-    connect(filenameEdit1_, &FileField::BrowseRequested, this, [this] {
-        QFileDialog dialog(this, "Create EXE", filenameEdit1_->text(), "Executable Files (*.exe)");
+    connect(targetField_, &FileField::BrowseRequested, this, [this] {
+        QFileDialog dialog(this, "Create EXE", targetField_->text(), "Executable Files (*.exe)");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix("exe");
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            FilenameEdit1AfterDialog(dialog.selectedFiles().constFirst());
+            TakeChosenTarget(dialog.selectedFiles().constFirst());
     });
     const auto openFile = [this](FileField* field, const QString& filter) {
         connect(field, &FileField::BrowseRequested, this, [this, field, filter] {
@@ -363,8 +363,8 @@ void TForm1::ConnectBrowseButtons() {
                 field->setText(chosen);
         });
     };
-    openFile(filenameEdit2_, QString());
-    openFile(filenameEdit3_, "Sound Files (*.wav)");
+    openFile(logoField_, QString());
+    openFile(clickSoundField_, "Sound Files (*.wav)");
 }
 
 } // namespace paginor

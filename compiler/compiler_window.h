@@ -20,18 +20,18 @@ class QToolButton;
 
 namespace paginor {
 
+class AboutWindow;
+class ButtonsMenuEditor;
 class FileField;
 class HintSwitch;
 class LinkLabel;
 class SourceListBox;
-class TForm2;
-class TForm4;
 class TitleBand;
 
-class TForm1 : public QWidget {
+class CompilerWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+    explicit CompilerWindow(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Fixed when the window is created.
     const std::string& StartDir() const { return startDir_; }
@@ -50,31 +50,35 @@ public:
     bool SaveControls(const std::string& fileName);
     bool LoadControls(const std::string& fileName);
 
-    SourceListBox* FileList() const { return listBox1_; }
-    TForm2* AboutWindow() const { return form2_; }
-    TForm4* Editor() const { return form4_; }
+    SourceListBox* FileList() const { return fileList_; }
+    AboutWindow* About() const { return aboutWindow_; }
+    ButtonsMenuEditor* Editor() const { return editor_; }
 
-    void FormCreate();
-    void FormShow();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button8Click();
-    void Button9Click();
-    void SpeedButton2Click();
-    void WebLabel1Click();
-    void FilenameEdit1AfterDialog(const QString& fileName);
-    void ListBox1DblClick();
-    void DropWatch1FilesDropped(const std::vector<std::string>& names);
+    // What the window's buttons, its help switch, the browse dialog of the e-book's name and the
+    // file list do.
+    void Compile();
+    void ClearFileList();
+    void LaunchFileManager();
+    void SaveAndQuit();
+    void ToggleViewerPanel();
+    void ToggleSecurityPanel();
+    void ShowButtonsMenuEditor();
+    void OpenHelpBook();
+    void ShowAboutWindow();
+    void ToggleHints();
+    void TakeChosenTarget(const QString& fileName);
+    void RemoveSelectedFile();
+    void TakeDroppedFiles(const std::vector<std::string>& names);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Once, when the window is made: where the settings live, the first width.
+    void RunStartUp();
+    // Each time the window comes up: the controls show the saved settings.
+    void LoadSavedSettings();
     QWidget* BuildFilesPanel(QWidget* parent);
     QWidget* BuildViewerPanel(QWidget* parent);
     QWidget* BuildSecurityPanel(QWidget* parent);
@@ -93,42 +97,42 @@ private:
 
     TitleBand* titleBand_ = nullptr;
     HintSwitch* hints_ = nullptr;
-    TForm2* form2_ = nullptr;
-    TForm4* form4_ = nullptr;
+    AboutWindow* aboutWindow_ = nullptr;
+    ButtonsMenuEditor* editor_ = nullptr;
 
     // FILES
-    LinkLabel* webLabel1_ = nullptr;
-    QPushButton* button5_ = nullptr;
-    FileField* directoryEdit1_ = nullptr;
-    QCheckBox* checkBox7_ = nullptr;
-    QCheckBox* checkBox16_ = nullptr;
-    SourceListBox* listBox1_ = nullptr;
-    FileField* filenameEdit1_ = nullptr;
-    QLineEdit* edit7_ = nullptr;
+    LinkLabel* hintsLink_ = nullptr;
+    QPushButton* viewerPanelButton_ = nullptr;
+    FileField* sourceDirField_ = nullptr;
+    QCheckBox* recurseBox_ = nullptr;
+    QCheckBox* encryptBox_ = nullptr;
+    SourceListBox* fileList_ = nullptr;
+    FileField* targetField_ = nullptr;
+    QLineEdit* startPageEdit_ = nullptr;
 
     // VIEWER
-    QPushButton* button6_ = nullptr;
-    QLineEdit* edit4_ = nullptr;
-    FileField* filenameEdit2_ = nullptr;
-    QRadioButton* radioButton1_ = nullptr;
-    QRadioButton* radioButton2_ = nullptr;
-    QRadioButton* radioButton3_ = nullptr;
-    QLineEdit* edit2_ = nullptr;
-    QLineEdit* edit3_ = nullptr;
-    QCheckBox* checkBox18_ = nullptr;
-    QCheckBox* checkBox8_ = nullptr;
-    QCheckBox* checkBox1_ = nullptr;
-    QCheckBox* checkBox2_ = nullptr;
-    QCheckBox* checkBox4_ = nullptr;
-    QCheckBox* checkBox5_ = nullptr;
-    QCheckBox* checkBox17_ = nullptr;
-    FileField* filenameEdit3_ = nullptr;
+    QPushButton* securityPanelButton_ = nullptr;
+    QLineEdit* captionEdit_ = nullptr;
+    FileField* logoField_ = nullptr;
+    QRadioButton* fullScreenButton_ = nullptr;
+    QRadioButton* twoThirdsButton_ = nullptr;
+    QRadioButton* pixelsButton_ = nullptr;
+    QLineEdit* widthEdit_ = nullptr;
+    QLineEdit* heightEdit_ = nullptr;
+    QCheckBox* underlineBox_ = nullptr;
+    QCheckBox* sizeableBox_ = nullptr;
+    QCheckBox* panelBox_ = nullptr;
+    QCheckBox* fullMenuBox_ = nullptr;
+    QCheckBox* printingBox_ = nullptr;
+    QCheckBox* copyingBox_ = nullptr;
+    QCheckBox* clickSoundBox_ = nullptr;
+    FileField* clickSoundField_ = nullptr;
     std::array<QCheckBox*, ButtonCount - 1> buttonBoxes_{}; // CheckBox9 to 14
 
     // SECURITY
-    QCheckBox* checkBox3_ = nullptr;
-    QLineEdit* edit5_ = nullptr;
-    QLineEdit* edit6_ = nullptr;
+    QCheckBox* passwordBox_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QLineEdit* contactEdit_ = nullptr;
 };
 
 } // namespace paginor

@@ -14,18 +14,13 @@ class QWebEngineFindTextResult;
 namespace paginor {
 
 class Dialogs;
-class TForm1;
+class ViewerWindow;
 
-class TForm2 : public QDialog {
+class SearchWindow : public QDialog {
     Q_OBJECT
 public:
-    // Shown over `form1` by its Search command, which the window sets up.
-    TForm2(TForm1& form1, Dialogs& dialogs);
-
-    void FormShow();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    // Shown over `viewer` by its Search command, which the window sets up.
+    SearchWindow(ViewerWindow& viewer, Dialogs& dialogs);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,19 +28,25 @@ protected:
     void reject() override;
 
 private:
+    // Each showing starts from the top of the page on display, with the book's folder to search.
+    void StartOver();
+    // The buttons: Find, Search All Pages and Close.
+    void FindNext();
+    void SearchNextPage();
+    void CloseSearch();
     // Only the Find button changes its caption and reports a text not found.
     void FindInDocument(bool byFindButton);
     void FoundInDocument(const QWebEngineFindTextResult& result, const QString& text,
                          bool byFindButton);
     void ResetFindStart();
 
-    TForm1& form1_;
+    ViewerWindow& viewer_;
     Dialogs& dialogs_;
-    QLineEdit* edit1_;
-    QPushButton* button1_;
-    QPushButton* button2_;
-    QPushButton* button3_;
-    QLabel* label1_;
+    QLineEdit* textEdit_;
+    QPushButton* findButton_;
+    QPushButton* allPagesButton_;
+    QPushButton* closeButton_;
+    QLabel* pageLabel_;
 
     PageSearch pageSearch_;
     // The number of the match the last find reached in the document on display; 0 before the
