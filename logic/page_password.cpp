@@ -1,7 +1,8 @@
 #include "page_password.h"
 
-#include "files.h"
+#include "profile_file.h"
 #include "settings_store.h"
+#include "text.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -38,21 +39,17 @@ bool Matches(const std::string& stored, const std::string& password) {
            Derive(password, QByteArray::fromHex(parts[1])) == QByteArray::fromHex(parts[2]);
 }
 
-bool SavedFor(const std::string& pageName, const std::string& password,
-              const std::string& storeFile) {
-    if (!FileExists(storeFile))
-        return false;
-    IniOpen(storeFile);
-    const std::string stored = IniReadString(pageName, kKey, "");
-    IniClose();
-    return Matches(stored, password);
-}
-
 } // namespace
+
+bool PagePasswordSaved(const std::string& password, const std::string& pageName,
+                       const std::string& storeFile) {
+    // The store matches section names without their surrounding blanks.
+    return Matches(ProfileFile(storeFile).ReadString(TrimSpaces(pageName), kKey, ""), password);
+}
 
 bool CheckPagePassword(const std::string& password, const std::string& pageName, Dialogs& dialogs,
                        const std::string& storeFile) {
-    if (SavedFor(pageName, password, storeFile))
+    if (PagePasswordSaved(password, pageName, storeFile))
         return true;
     const std::string answer =
         dialogs.Input("Password for this page", "Password", "", Dialogs::Echo::Secret).value_or("");

@@ -35,8 +35,7 @@ PagePasswordComment ParsePagePasswordComment(const std::string& line) {
     return {FirstQuoted(line, 0), page == std::string::npos ? NoPageName : FirstQuoted(line, page)};
 }
 
-void FilterPage(const std::string& pageFile, const std::string& workFile,
-                const PagePasswordCheck& checkPagePassword) {
+std::string ShownPage(const std::string& pageFile, const PagePasswordCheck& checkPagePassword) {
     std::string shown;
     for (const std::string& line : ReadPageLines(pageFile)) {
         if (!IsPagePasswordComment(line)) {
@@ -50,7 +49,12 @@ void FilterPage(const std::string& pageFile, const std::string& workFile,
         }
         shown += std::string(kAcceptedLine) + "\r\n";
     }
-    ReplaceFileAtomically(workFile, shown);
+    return shown;
+}
+
+void FilterPage(const std::string& pageFile, const std::string& workFile,
+                const PagePasswordCheck& checkPagePassword) {
+    ReplaceFileAtomically(workFile, ShownPage(pageFile, checkPagePassword));
 }
 
 bool PagePrintAllowed(const std::string& pageFile) {

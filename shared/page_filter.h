@@ -26,9 +26,12 @@ struct PagePasswordComment {
 bool IsPagePasswordComment(const std::string& line);
 PagePasswordComment ParsePagePasswordComment(const std::string& line);
 
-// Writes what may be shown of the page into workFile, each line followed by CR LF: an accepted
-// comment line becomes a line of asterisks, a refused one ends the page with
-// "Invalid Password". FileError when a file cannot be read or written.
+// What may be shown of the page, each line followed by CR LF: an accepted comment line becomes a
+// line of asterisks, a refused one ends the page with "Invalid Password". FileError when the
+// page cannot be read.
+std::string ShownPage(const std::string& pageFile, const PagePasswordCheck& checkPagePassword);
+
+// Writes ShownPage into workFile. FileError when a file cannot be read or written.
 void FilterPage(const std::string& pageFile, const std::string& workFile,
                 const PagePasswordCheck& checkPagePassword);
 

@@ -55,6 +55,9 @@ TEST_F(PagePasswordTest, SavedPasswordOpensWithoutAskingAndIsNotStoredInClear) {
 
     EXPECT_TRUE(Check("lantern", " KEEPERS-LOG ")); // sections match as the store matches them
     EXPECT_EQ(dialogs.inputPrompts.size(), 1u);
+    EXPECT_TRUE(PagePasswordSaved("lantern", "keepers-log", store));
+    EXPECT_FALSE(PagePasswordSaved("Lantern", "keepers-log", store));
+    EXPECT_FALSE(PagePasswordSaved("lantern", "other-page", store));
 
     // The page was recompiled with another password: asked again, the entry stays.
     Answer("beacon", false);

@@ -1,0 +1,299 @@
+#include "book_index.h"
+
+#include "file_kinds.h"
+#include "page_text.h"
+#include "text.h"
+#include "text_folding.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <zlib.h>
+
+namespace paginor {
+
+namespace {
+
+// The snippet: about this many bytes before the first hit, and this many in all.
+constexpr size_t kSnippetLead = 60;
+constexpr size_t kSnippetLength = 220;
+constexpr char kEllipsis[] = "\u2026";
+
+bool IsPage(const std::string& path) {
+    return Contains(UpperExtension(path), ".HTM");
+}
+
+void AppendVarint(std::string& out, uint32_t value) {
+    while (value >= 0x80) {
+        out += static_cast<char>(0x80 | (value & 0x7F));
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+uint32_t ReadVarint(std::string_view bytes, size_t& pos) {
+    uint32_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes[pos++]);
+        value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+}
+
+std::string Pack(const std::string& text) {
+    uLongf size = compressBound(text.size());
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(text.data()), text.size(), Z_BEST_SPEED);
+    packed.resize(size);
+    packed.shrink_to_fit();
+    return packed;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The longest of the words that `folded` starts with, or 0.
+size_t LongestMatch(const std::string& folded, const std::vector<std::string>& words) {
+    size_t longest = 0;
+    for (const std::string& word : words)
+        if (StartsWith(folded, word))
+            longest = std::max(longest, word.size());
+    return longest;
+}
+
+// A cut at or before `at` that splits no character: back to the start of a UTF-8 sequence.
+size_t CharacterStart(std::string_view text, size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+// Collects every page's words and their counts, then lays them out sorted.
+class IndexBuilder {
+public:
+    void AddPage(const PageText& text, uint32_t page, std::string& titleWords) {
+        touched_.clear();
+        for (WordReader words(text.title); words.Next();) {
+            Count(words.folded());
+            titleWords += ' ';
+            titleWords += words.folded();
+        }
+        for (WordReader words(text.body); words.Next();)
+            Count(words.folded());
+        for (const uint32_t term : touched_) {
+            Term& entry = terms_[term];
+            AppendVarint(entry.postings, page - entry.lastPage);
+            AppendVarint(entry.postings, entry.count);
+            entry.lastPage = page;
+            entry.count = 0;
+        }
+    }
+
+    void LayOut(std::string& termChars, std::vector<uint32_t>& termStarts, std::string& postings,
+                std::vector<uint32_t>& postingStarts) {
+        std::vector<std::pair<std::string_view, uint32_t>> sorted(ids_.begin(), ids_.end());
+        std::sort(sorted.begin(), sorted.end());
+        size_t chars = 0;
+        size_t bytes = 0;
+        for (const auto& [name, id] : sorted) {
+            chars += name.size();
+            bytes += terms_[id].postings.size();
+        }
+        termChars.reserve(chars);
+        postings.reserve(bytes);
+        termStarts.reserve(sorted.size() + 1);
+        postingStarts.reserve(sorted.size() + 1);
+        for (const auto& [name, id] : sorted) {
+            termStarts.push_back(static_cast<uint32_t>(termChars.size()));
+            postingStarts.push_back(static_cast<uint32_t>(postings.size()));
+            termChars += name;
+            postings += terms_[id].postings;
+        }
+        termStarts.push_back(static_cast<uint32_t>(termChars.size()));
+        postingStarts.push_back(static_cast<uint32_t>(postings.size()));
+    }
+
+private:
+    struct Term {
+        std::string postings;
+        uint32_t lastPage = 0;
+        uint32_t count = 0; // in the page being added
+    };
+
+    void Count(const std::string& folded) {
+        auto [found, added] = ids_.try_emplace(folded, static_cast<uint32_t>(terms_.size()));
+        if (added)
+            terms_.emplace_back();
+        Term& term = terms_[found->second];
+        if (term.count++ == 0)
+            touched_.push_back(found->second);
+    }
+
+    std::unordered_map<std::string, uint32_t> ids_;
+    std::vector<Term> terms_;
+    std::vector<uint32_t> touched_;
+};
+
+} // namespace
+
+std::vector<std::string> SearchWords(std::string_view query) {
+    std::vector<std::string> words;
+    for (WordReader reader(query); reader.Next();)
+        if (std::find(words.begin(), words.end(), reader.folded()) == words.end())
+            words.push_back(reader.folded());
+    return words;
+}
+
+BookIndex BookIndex::Build(const std::vector<std::string>& files, const PagePasswordCheck& unlocked,
+                           const std::atomic<bool>& stop) {
+    BookIndex index;
+    IndexBuilder builder;
+    for (const std::string& path : files) {
+        if (stop)
+            return index;
+        if (!IsPage(path))
+            continue;
+        PageText text;
+        try {
+            text = ExtractPageText(ShownPage(path, unlocked));
+        } catch (const std::exception&) {
+            continue;
+        }
+        const auto page = static_cast<uint32_t>(index.pages_.size());
+        PageWords& words = index.words_.emplace_back();
+        builder.AddPage(text, page, words.titleWords);
+        words.packedText = Pack(text.body);
+        words.textSize = static_cast<uint32_t>(text.body.size());
+        index.textBytes_ += text.title.size() + text.body.size();
+        index.pages_.push_back({path, std::move(text.title)});
+    }
+    builder.LayOut(index.termChars_, index.termStarts_, index.postings_, index.postingStarts_);
+    return index;
+}
+
+std::string_view BookIndex::Term(size_t term) const {
+    return std::string_view(termChars_)
+        .substr(termStarts_[term], termStarts_[term + 1] - termStarts_[term]);
+}
+
+std::pair<size_t, size_t> BookIndex::TermsStartingWith(std::string_view prefix) const {
+    const size_t count = termStarts_.empty() ? 0 : termStarts_.size() - 1;
+    size_t low = 0;
+    size_t high = count;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (Term(middle) < prefix)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    size_t end = low;
+    while (end < count && StartsWith(Term(end), prefix))
+        ++end;
+    return {low, end};
+}
+
+std::vector<SearchHit> BookIndex::Search(std::string_view query) const {
+    const std::vector<std::string> words = SearchWords(query);
+    if (words.empty())
+        return {};
+    std::vector<uint32_t> occurrences(pages_.size());
+    std::vector<uint32_t> wordsHeld(pages_.size());
+    for (size_t w = 0; w < words.size(); ++w) {
+        const auto [first, end] = TermsStartingWith(words[w]);
+        for (size_t term = first; term < end; ++term) {
+            const std::string_view postings = std::string_view(postings_).substr(
+                postingStarts_[term], postingStarts_[term + 1] - postingStarts_[term]);
+            uint32_t page = 0;
+            for (size_t pos = 0; pos < postings.size();) {
+                page += ReadVarint(postings, pos);
+                occurrences[page] += ReadVarint(postings, pos);
+                // Counted once per word, however many of its terms the page holds.
+                if (wordsHeld[page] == w)
+                    wordsHeld[page] = static_cast<uint32_t>(w + 1);
+            }
+        }
+    }
+    std::vector<SearchHit> hits;
+    for (size_t page = 0; page < pages_.size(); ++page) {
+        if (wordsHeld[page] != words.size())
+            continue;
+        const std::string& title = words_[page].titleWords;
+        const auto inTitle =
+            std::count_if(words.begin(), words.end(),
+                          [&](const std::string& word) { return Contains(title, " " + word); });
+        hits.push_back({page, static_cast<uint32_t>(inTitle), occurrences[page]});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
+        return a.titleWords != b.titleWords ? a.titleWords > b.titleWords
+                                            : a.occurrences > b.occurrences;
+    });
+    return hits;
+}
+
+std::string BookIndex::Text(size_t page) const {
+    const PageWords& words = words_[page];
+    std::string text(words.textSize, '\0');
+    uLongf size = text.size();
+    uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
+               reinterpret_cast<const Bytef*>(words.packedText.data()), words.packedText.size());
+    text.resize(size);
+    return text;
+}
+
+Snippet BookIndex::SnippetOf(size_t page, std::string_view query) const {
+    const std::vector<std::string> words = SearchWords(query);
+    const std::string text = Text(page);
+    size_t hit = 0;
+    for (WordReader reader(text); reader.Next();) {
+        if (LongestMatch(reader.folded(), words) > 0) {
+            hit = reader.begin();
+            break;
+        }
+    }
+    // Cut at blanks, so that the snippet starts and ends with whole words.
+    size_t begin = hit > kSnippetLead ? hit - kSnippetLead : 0;
+    if (begin > 0) {
+        const size_t blank = text.find(' ', begin);
+        begin = blank < hit ? blank + 1 : CharacterStart(text, begin);
+    }
+    size_t end = std::min(text.size(), begin + kSnippetLength);
+    if (end < text.size()) {
+        const size_t blank = text.rfind(' ', end);
+        end = blank != std::string::npos && blank > hit ? blank : CharacterStart(text, end);
+    }
+    Snippet snippet;
+    if (begin > 0)
+        snippet.text = kEllipsis;
+    const size_t shift = snippet.text.size();
+    snippet.text += text.substr(begin, end - begin);
+    if (end < text.size())
+        snippet.text += kEllipsis;
+    const std::string_view window = std::string_view(text).substr(begin, end - begin);
+    for (WordReader reader(window); reader.Next();) {
+        const size_t matched = LongestMatch(reader.folded(), words);
+        if (matched == 0)
+            continue;
+        const std::string_view word = window.substr(reader.begin(), reader.end() - reader.begin());
+        const size_t length = WrittenLengthOfFoldedPrefix(word, matched);
+        if (snippet.marks.empty())
+            snippet.firstHit = std::string(word.substr(0, length));
+        snippet.marks.emplace_back(shift + reader.begin(), length);
+    }
+    return snippet;
+}
+
+size_t BookIndex::MemoryBytes() const {
+    size_t bytes = sizeof *this + termChars_.capacity() + postings_.capacity() +
+                   (termStarts_.capacity() + postingStarts_.capacity()) * sizeof(uint32_t);
+    for (const IndexedPage& page : pages_)
+        bytes += sizeof page + page.path.capacity() + page.title.capacity();
+    for (const PageWords& words : words_)
+        bytes += sizeof words + words.titleWords.capacity() + words.packedText.capacity();
+    return bytes;
+}
+
+} // namespace paginor

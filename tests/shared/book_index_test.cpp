@@ -1,0 +1,159 @@
+#include "book_entries.h"
+#include "book_index.h"
+#include "page_files.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace paginor {
+namespace {
+
+const std::atomic<bool> kGoOn{false};
+
+const PagePasswordCheck kLocked = [](const std::string&, const std::string&) {
+    return false;
+};
+
+// Every file below the folder, pages and others, in the order given.
+std::vector<std::string> Files(const test::ScratchDir& dir, const std::vector<std::string>& names) {
+    std::vector<std::string> files;
+    for (const std::string& name : names)
+        files.push_back(dir / name);
+    return files;
+}
+
+// The pages found, by their names below the folder, best first.
+std::vector<std::string> Found(const BookIndex& index, const test::ScratchDir& dir,
+                               const std::string& query) {
+    std::vector<std::string> names;
+    for (const SearchHit& hit : index.Search(query))
+        names.push_back(index.Pages()[hit.page].path.substr(dir.path().size() + 1));
+    return names;
+}
+
+class LighthouseBook : public testing::Test {
+protected:
+    LighthouseBook() {
+        dir.Write("index.html", "<html><head><title>The Lighthouse</title></head>\n"
+                                "<body><p>The keeper trims the lamp.</p></body></html>\n");
+        dir.Write("chapters/storm/night.html",
+                  "<title>Night</title><p>A storm at night; the lamp burns.</p>");
+        const std::string plain = source.Write(
+            "log.html", "<title>Ciphered log</title>\r\n<p>The brass telescope lens.</p>\r\n");
+        EXPECT_EQ(EncipherPageFile(plain, dir / "chapters/log.html"), EncipherResult::Enciphered);
+        dir.Write("markup.html", "<p class=\"hiddenclass\">visible words</p>\n"
+                                 "<script>var scriptword = 1;</script><style>.styleword{}</style>\n"
+                                 "<!-- commentword -->\n");
+        dir.Write("protected.html", "<p>Open harbour text</p>\r\n"
+                                    "<!--PASSWORD=\"pw\" PAGE=\"vault\" -->\r\n"
+                                    "<p>Secret treasure map</p>\r\n");
+        dir.Write("menu.htm", "<title>Caf&eacute; menu</title><p>Caf&eacute; au lait</p>");
+        dir.Write("notes.txt", "lamp keeper");
+        dir.Write("lamp.png", "lamp");
+    }
+
+    BookIndex Build(const PagePasswordCheck& unlocked = kLocked) const {
+        return BookIndex::Build(
+            Files(dir, {"index.html", "chapters/storm/night.html", "chapters/log.html",
+                        "markup.html", "protected.html", "menu.htm", "notes.txt", "lamp.png"}),
+            unlocked, kGoOn);
+    }
+
+    test::ScratchDir dir;
+    test::ScratchDir source;
+};
+
+TEST_F(LighthouseBook, FindsPagesByTheTextTheReaderSees) {
+    const BookIndex index = Build();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"night", {"chapters/storm/night.html"}},
+        {"telescope", {"chapters/log.html"}}, // enciphered
+        {"Ciphered", {"chapters/log.html"}},  // its title
+        {"visible", {"markup.html"}},
+        {"hiddenclass", {}},
+        {"scriptword", {}},
+        {"styleword", {}},
+        {"commentword", {}},
+        {"harbour", {"protected.html"}},
+        {"treasure", {}}, // after the page's password comment
+        {"cafe", {"menu.htm"}},
+        {"CAF\u00c9 LAIT", {"menu.htm"}},
+        {"keep", {"index.html"}}, // the start of "keeper"
+        {"keeper lamp", {"index.html"}},
+        {"keeper storm", {}}, // every word, on one page
+        {"", {}},
+        {" -- ", {}},
+    };
+    for (const auto& [query, pages] : cases)
+        EXPECT_EQ(Found(index, dir, query), pages) << query;
+}
+
+TEST_F(LighthouseBook, AProtectedPageCountsWholeOnceUnlocked) {
+    std::vector<std::pair<std::string, std::string>> asked;
+    const BookIndex index = Build([&](const std::string& password, const std::string& pageName) {
+        asked.emplace_back(password, pageName);
+        return true;
+    });
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"pw", "vault"}}));
+    EXPECT_EQ(Found(index, dir, "treasure"), std::vector<std::string>{"protected.html"});
+}
+
+TEST_F(LighthouseBook, LeavesTheBookFolderAsItWas) {
+    const std::map<std::string, std::string> before = test::FolderTree(dir.path());
+    const BookIndex index = Build();
+    ASSERT_EQ(Found(index, dir, "telescope").size(), 1u);
+    const std::map<std::string, std::string> after = test::FolderTree(dir.path());
+    EXPECT_EQ(after, before);
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(bytes.find("telescope"), std::string::npos) << name;
+}
+
+TEST(BookIndexOrder, TitleHitsFirstThenTheMostOccurrencesThenBookOrder) {
+    test::ScratchDir dir;
+    dir.Write("once.html", "<p>oil lamp</p>");
+    dir.Write("thrice.html", "<p>lamp oil lamp lamp</p>");
+    dir.Write("title.html", "<title>Lamp care</title><p>oil</p>");
+    dir.Write("also-thrice.html", "<p>lamp lamps lamplight oil</p>");
+    dir.Write("both-in-title.html", "<title>Oil lamp</title><p>x</p>");
+    const BookIndex index = BookIndex::Build(Files(dir, {"once.html", "thrice.html", "title.html",
+                                                         "also-thrice.html", "both-in-title.html"}),
+                                             kLocked, kGoOn);
+    EXPECT_EQ(Found(index, dir, "lamp oil"),
+              (std::vector<std::string>{"both-in-title.html", "title.html", "thrice.html",
+                                        "also-thrice.html", "once.html"}));
+    const std::vector<SearchHit> hits = index.Search("lamp oil");
+    ASSERT_EQ(hits.size(), 5u);
+    EXPECT_EQ(hits[0].titleWords, 2u);
+    EXPECT_EQ(hits[2].occurrences, 4u);
+}
+
+TEST(BookIndexSnippet, ShowsTheTextAroundTheFirstHitWithEveryHitMarked) {
+    test::ScratchDir dir;
+    std::string before;
+    for (int i = 0; i < 30; ++i)
+        before += "word" + std::to_string(i) + " ";
+    std::string after;
+    for (int i = 0; i < 60; ++i)
+        after += " tail" + std::to_string(i);
+    dir.Write("page.html",
+              "<title>Menu</title><p>" + before + "<b>Caf&eacute;</b> and cafes," + after + "</p>");
+    const BookIndex index = BookIndex::Build(Files(dir, {"page.html"}), kLocked, kGoOn);
+
+    const Snippet snippet = index.SnippetOf(0, "cafe");
+    EXPECT_EQ(snippet.firstHit, "Caf\u00e9");
+    EXPECT_EQ(snippet.text.rfind("\u2026word", 0), 0u) << snippet.text;
+    EXPECT_EQ(snippet.text.substr(snippet.text.size() - 3), "\u2026");
+    EXPECT_LT(snippet.text.size(), 260u);
+    ASSERT_EQ(snippet.marks.size(), 2u);
+    EXPECT_EQ(snippet.text.substr(snippet.marks[0].first, snippet.marks[0].second), "Caf\u00e9");
+    EXPECT_EQ(snippet.text.substr(snippet.marks[1].first, snippet.marks[1].second), "cafe");
+
+    // Words only in the title: the snippet is the start of the text, with nothing marked.
+    const Snippet titleOnly = index.SnippetOf(0, "menu");
+    EXPECT_EQ(titleOnly.text.rfind("word0 word1", 0), 0u);
+    EXPECT_TRUE(titleOnly.marks.empty());
+    EXPECT_EQ(titleOnly.firstHit, "");
+}
+
+} // namespace
+} // namespace paginor
