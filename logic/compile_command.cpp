@@ -144,7 +144,8 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
         err << "Stopped. No e-book written; the source files are as they were.\n";
         return 1;
     case CompileEnd::Refused:
-        err << "Name the e-book with --target, for example --target book.exe.\n";
+        err << "No e-book written. Name the e-book to write with --target, for example "
+               "--target ~/lighthouse.\n";
         return 1;
     }
     return 1;

@@ -105,7 +105,7 @@ const std::vector<OptionGroup>& Groups() {
               [](CompileOptions& o, const std::string& v) {
                   AddDroppedFiles(o.addedFiles, {FullName(v)});
               }},
-             {"--target", nullptr, "FILE", "the e-book to write; its name must hold \".exe\"",
+             {"--target", nullptr, "FILE", "the e-book to write, a program of any name",
               Text(&CompilerSettings::targetFile)},
              {"--start", nullptr, "PAGE", "the page the book opens with",
               Text(&CompilerSettings::startPage)},
@@ -252,7 +252,7 @@ std::string BindworkUsage() {
         }
     }
     text << "\nExample:\n"
-            "  bindwork compile --source ~/books/lighthouse --target ~/lighthouse.exe \\\n"
+            "  bindwork compile --source ~/books/lighthouse --target ~/lighthouse \\\n"
             "      --start index.html --caption \"The Lighthouse\" --encrypt\n";
     return text.str();
 }

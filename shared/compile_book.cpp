@@ -3,6 +3,7 @@
 #include "ebook_layout.h"
 #include "encryption_pass.h"
 #include "files.h"
+#include "signatures.h"
 #include "text.h"
 #include "zip_writer.h"
 
@@ -88,6 +89,27 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error);
 }
 
+// On Linux an e-book is a program of any name. What it must not be written over: a folder, the
+// compiler (every compile copies the viewer out of it), and the book's own files, unless that is
+// an e-book an earlier compile wrote into the compile folder. Empty when the target may be
+// written.
+std::string TargetRefusal(const std::string& ebookFile, const std::string& compilerFile,
+                          const std::vector<SourceFile>& named,
+                          const std::vector<SourceFile>& gathered) {
+    std::error_code error;
+    if (fs::is_directory(ebookFile, error))
+        return "Target file to create is a folder - " + ebookFile;
+    if (SameFile(ebookFile, compilerFile))
+        return "Target file to create is the compiler itself - " + ebookFile;
+    if (FindSignature(ebookFile, StubSignature(), 1) == 0)
+        return "";
+    for (const std::vector<SourceFile>* files : {&named, &gathered})
+        for (const SourceFile& file : *files)
+            if (SameFile(file.name, ebookFile))
+                return "Target file to create is one of the book's files - " + ebookFile;
+    return "";
+}
+
 // A target folder inside the compile folder would otherwise put the compile's own work files
 // and an earlier build of the book into the book.
 void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::string>& own) {
@@ -156,13 +178,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
 
     const std::string& target = settings.targetFile;
     if (TrimBlanks(target).empty()) {
-        dialogs.Message(MessageKind::Error, kCaption,
-                        "Please specify a target EXE file name to create");
-        return CompileEnd::Refused;
-    }
-    if (!Contains(UpperAscii(target), ".EXE")) {
-        dialogs.Message(MessageKind::Error, kCaption,
-                        "Target file to create must be an EXE file name");
+        dialogs.Message(MessageKind::Error, kCaption, "Please specify the e-book file to create");
         return CompileEnd::Refused;
     }
 
@@ -182,6 +198,11 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;
     std::vector<SourceFile> gathered = GatherFiles(settings);
+    const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
+    if (!refusal.empty()) {
+        dialogs.Message(MessageKind::Error, kCaption, refusal);
+        return CompileEnd::Refused;
+    }
     LeaveOutOwnFiles(gathered, {markerFile, archiveFile, paths.configFile, ebookFile});
     const size_t gatheredFrom = files.size();
     files.insert(files.end(), gathered.begin(), gathered.end());

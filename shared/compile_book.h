@@ -25,7 +25,7 @@ using CompileProgress = std::function<bool(const std::string& step, double fract
 
 enum class CompileEnd {
     Written,      // the e-book is written
-    Refused,      // no target name, or one without ".exe"
+    Refused,      // no target name, or one that may not be written over
     MissingFiles, // the author chose not to go on without the missing files
     Cancelled,    // the progress said stop
 };

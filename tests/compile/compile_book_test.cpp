@@ -67,6 +67,8 @@ protected:
     }
 
     std::string Ebook() const { return StripQuotes(settings_.targetFile); }
+    // The file under the target's name; empty when there is none.
+    std::string TargetBytes() const { return FileExists(Ebook()) ? ReadFileBytes(Ebook()) : ""; }
 
     // Nothing of the compile is left but the e-book, and the book's folder holds what it held,
     // byte for byte.
@@ -233,7 +235,6 @@ struct FailureCase {
     const char* error;          // part of the error raised, if any
     bool stopOnArchive = false; // the progress says stop while the files are archived
     bool failOnArchive = false; // an error while the files are archived
-    bool targetLeft = false;    // something stands under the target's name afterwards
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -247,6 +248,7 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
     settings_.encrypt = true; // the pages are enciphered whenever the compile gets that far
     std::string compiler = kCompiler;
     c.arrange(settings_, files_, dialogs_, compiler);
+    const std::string targetBefore = TargetBytes();
     const CompilePaths paths{paths_.settingsFile, paths_.configFile, compiler};
     bool pagesWereEnciphered = false;
     const CompileProgress progress = [&](const std::string& step, double) {
@@ -291,8 +293,13 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
         EXPECT_TRUE(pagesWereEnciphered); // so the stop came between the passes
     }
     const bool written = !c.error && c.end == CompileEnd::Written;
-    ExpectCleanUp(written || c.targetLeft);
-    EXPECT_EQ(FileExists(Ebook()), written);
+    ExpectCleanUp(written);
+    // Without a book written, what stood under the target's name stands there as it was.
+    if (written) {
+        EXPECT_TRUE(FileExists(Ebook()));
+    } else {
+        EXPECT_EQ(TargetBytes(), targetBefore);
+    }
     // The settings are saved before any check.
     EXPECT_TRUE(FileExists(paths_.settingsFile));
 }
@@ -311,13 +318,41 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyTarget",
                     [](auto& s, auto&, auto&, auto&) { s.targetFile = "  "; },
                     CompileEnd::Refused,
-                    {"Please specify a target EXE file name to create"},
+                    {"Please specify the e-book file to create"},
                     nullptr,
                     nullptr},
-        FailureCase{"TargetWithoutExe",
-                    [](auto& s, auto&, auto&, auto&) { s.targetFile = s.sourceDir + "/book.com"; },
+        // An e-book may have any name, but it never replaces what the compile needs.
+        FailureCase{"TargetIsAFolder",
+                    [](auto& s, auto&, auto&, auto&) { s.targetFile = s.sourceDir + "/chapters"; },
                     CompileEnd::Refused,
-                    {"Target file to create must be an EXE file name"},
+                    {"Target file to create is a folder - {book}/chapters"},
+                    nullptr,
+                    nullptr},
+        FailureCase{"TargetIsTheCompiler",
+                    [](auto& s, auto&, auto&, auto& compiler) {
+                        compiler = s.sourceDir + "/../bindwork";
+                        fs::copy_file(kCompiler, compiler);
+                        s.targetFile = compiler;
+                    },
+                    CompileEnd::Refused,
+                    {"Target file to create is the compiler itself - {book}/../bindwork"},
+                    nullptr,
+                    nullptr},
+        FailureCase{
+            "TargetIsAPageOfTheFolder",
+            [](auto& s, auto&, auto&, auto&) { s.targetFile = s.sourceDir + "/index.html"; },
+            CompileEnd::Refused,
+            {"Target file to create is one of the book's files - {book}/index.html"},
+            nullptr,
+            nullptr},
+        FailureCase{"TargetIsADroppedFile",
+                    [](auto& s, auto& f, auto&, auto&) {
+                        s.targetFile = s.sourceDir + "/../notes.html";
+                        ReplaceFileAtomically(s.targetFile, "<p>notes</p>");
+                        f.push_back({s.targetFile, ""});
+                    },
+                    CompileEnd::Refused,
+                    {"Target file to create is one of the book's files - {book}/../notes.html"},
                     nullptr,
                     nullptr},
         FailureCase{"MissingFilesAnsweredNo",
@@ -346,15 +381,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     nullptr,
                     "/index.html/lantern-keeper.exe: there is no folder"},
-        FailureCase{"TargetIsAFolder",
-                    [](auto& s, auto&, auto&, auto&) { fs::create_directory(s.targetFile); },
-                    CompileEnd::Written,
-                    {},
-                    nullptr,
-                    "lantern-keeper.exe: Is a directory",
-                    false,
-                    false,
-                    true},
         FailureCase{"CancelBetweenThePasses",
                     [](auto&, auto&, auto&, auto&) {},
                     CompileEnd::Cancelled,

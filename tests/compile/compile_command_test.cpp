@@ -116,6 +116,18 @@ TEST_F(CompileCommandTest, CompilesTheSampleBookPlainAndEnciphered) {
     }
 }
 
+// On Linux an e-book is a program of any name.
+TEST_F(CompileCommandTest, TargetOfAnyNameIsAWorkingBook) {
+    const test::CommandResult compiled =
+        Run("--source book --target 'out/The Lantern Keeper' --start index.html");
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+    ExpectCleanUp({"The Lantern Keeper"});
+    const test::CommandResult listed =
+        test::RunCommand(test::ShellQuoted(dir_ / "out/The Lantern Keeper") + " --list");
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("index.html"), std::string::npos) << listed.output;
+}
+
 TEST_F(CompileCommandTest, BookShowsItsStartPageInAPdf) {
     const std::string text = StartPageInPdf(Compile("--no-encrypt"));
     EXPECT_NE(text.find("Lantern Keeper"), std::string::npos) << text;
@@ -195,10 +207,10 @@ TEST_F(CompileCommandTest, FailuresExitNonZeroWithTheReason) {
         std::string says;
     };
     for (const Case& c : std::vector<Case>{
-             {"--source book --target out/book", "", 1,
-              "error: Target file to create must be an EXE file name"},
+             {"--source book --target book/index.html", "", 1,
+              "error: Target file to create is one of the book's files - book/index.html"},
              {"--source book --target ''", "", 1,
-              "error: Please specify a target EXE file name to create"},
+              "error: Please specify the e-book file to create"},
              {kBookOptions + " --settings none.ini", "", 1, "none.ini: it does not exist"},
              {kBookOptions + " --source nowhere", "", 1, "nowhere: it does not exist"},
              {kBookOptions + " --password-stdin", "", 1, "found no password"},

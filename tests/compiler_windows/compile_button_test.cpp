@@ -105,7 +105,7 @@ TEST_F(CompileButton, WithoutATargetSaysSoAfterSavingTheSettings) {
     Compile();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(dialogs_.messages[0].text, "Please specify a target EXE file name to create");
+    EXPECT_EQ(dialogs_.messages[0].text, "Please specify the e-book file to create");
     EXPECT_EQ(Saved("Source"), book_);
     EXPECT_FALSE(FileExists(dir_ / "config/paginor/PAGSET.CFG"));
     EXPECT_EQ(form_->FileList()->count(), 0);
