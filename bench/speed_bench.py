@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Compile, list and open speed of Paginor's e-books against zip and unzip.
+
+Run it after the build, from the top of the repository:
+
+    python3 bench/speed_bench.py [--bin build/bin] [--runs 5] [--work DIR] [--only STEPS]
+
+It makes its books in WORK (default $TMPDIR/paginor-bench, kept for the next run) from Python
+3.11's HTML documentation (Debian's python3.11-doc; installed when missing and run as root):
+
+    one    one page
+    10mb   the documentation's first files in name order, up to 10 MB
+    docs   the documentation, links resolved (about 1,060 files, 67 MB)
+    330mb  five renamed copies of it side by side (about 5,300 files, 330 MB)
+    20k    20,000 generated small pages in 40 folders
+
+and prints medians over RUNS runs, each pair of programs run one after the other in turns:
+  compile  `bindwork compile` against `zip -9 -r -q` on the same folder, enciphering off and on,
+           and the size of the book's archive against the zip file;
+  list     `BOOK --list` against `unzip -tq BOOK`;
+  open     the time from starting a book to its start page's load event, the 330 MB book and
+           the 20,000-page book against the one-page book (under Xvfb when there is no display;
+           the start page opens an address, which a stand-in for xdg-open notes), and that the
+           book leaves nothing in its temporary folder when it is ended right after that;
+and the peak memory (largest resident size) of each.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+import zipfile
+
+DOCS = "/usr/share/doc/python3.11/html"
+MB = 1 << 20
+# Opens an address once the start page has loaded: the book hands it to the desktop.
+SIGNAL_SCRIPT = (
+    "<script>window.addEventListener('load', function () {"
+    " window.open('http://first-page.invalid/'); });</script>\n"
+)
+CORPORA = ["one", "10mb", "docs", "330mb", "20k"]
+START_PAGES = {
+    "one": "/index.html",
+    "10mb": "/index.html",
+    "docs": "/index.html",
+    "330mb": "part1/index.html",
+    "20k": "/index.html",
+}
+
+
+def ensure_docs():
+    if os.path.isdir(DOCS):
+        return
+    if os.geteuid() != 0:
+        sys.exit(f"{DOCS} is missing: install Debian's python3.11-doc first.")
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    if subprocess.call(["apt-get", "install", "-y", "-q", "python3.11-doc"], env=env) != 0:
+        subprocess.check_call(["apt-get", "update", "-q"], env=env)
+        subprocess.check_call(["apt-get", "install", "-y", "-q", "python3.11-doc"], env=env)
+
+
+def add_signal(page):
+    with open(page, "a", encoding="utf-8") as out:
+        out.write(SIGNAL_SCRIPT)
+
+
+def make_corpora(work):
+    corpora = os.path.join(work, "corpora")
+    done = os.path.join(corpora, ".complete")
+    if os.path.exists(done):
+        return corpora
+    shutil.rmtree(corpora, ignore_errors=True)
+    os.makedirs(corpora)
+    ensure_docs()
+
+    docs = os.path.join(corpora, "docs")
+    shutil.copytree(DOCS, docs, symlinks=False)
+    add_signal(os.path.join(docs, "index.html"))
+
+    large = os.path.join(corpora, "330mb")
+    for part in range(1, 6):
+        shutil.copytree(docs, os.path.join(large, f"part{part}"))
+
+    small = os.path.join(corpora, "10mb")
+    total = 0
+    for root, dirs, files in os.walk(docs):
+        dirs.sort()
+        for name in sorted(files):
+            source = os.path.join(root, name)
+            size = os.path.getsize(source)
+            if total + size > 10 * MB:
+                continue
+            target = os.path.join(small, os.path.relpath(source, docs))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copyfile(source, target)
+            total += size
+    shutil.copyfile(os.path.join(docs, "index.html"), os.path.join(small, "index.html"))
+
+    many = os.path.join(corpora, "20k")
+    rng = random.Random(12)
+    words = "lamp tower keeper sea night light ship rock wave storm harbour bell".split()
+    for i in range(20000):
+        folder = os.path.join(many, f"chapter{i // 500:02d}")
+        os.makedirs(folder, exist_ok=True)
+        paragraphs = "".join(
+            "<p>" + " ".join(rng.choice(words) for _ in range(rng.randint(20, 80))) + "</p>\n"
+            for _ in range(rng.randint(2, 12))
+        )
+        with open(os.path.join(folder, f"page{i:05d}.html"), "w", encoding="utf-8") as out:
+            out.write(
+                f"<html><head><title>Page {i}</title></head><body><h1>Page {i}</h1>\n"
+                f'{paragraphs}<a href="page{i + 1:05d}.html">next</a></body></html>\n'
+            )
+    with open(os.path.join(many, "index.html"), "w", encoding="utf-8") as out:
+        out.write('<html><body><a href="chapter00/page00000.html">Begin</a></body></html>\n')
+    add_signal(os.path.join(many, "index.html"))
+
+    one = os.path.join(corpora, "one")
+    os.makedirs(one)
+    with open(os.path.join(one, "index.html"), "w", encoding="utf-8") as out:
+        out.write("<html><body><h1>One page</h1><p>Nothing else.</p></body></html>\n")
+    add_signal(os.path.join(one, "index.html"))
+
+    open(done, "w").close()
+    return corpora
+
+
+def folder_size(folder):
+    count = total = 0
+    for root, _, files in os.walk(folder):
+        for name in files:
+            count += 1
+            total += os.path.getsize(os.path.join(root, name))
+    return count, total
+
+
+def run(command, env=None, cwd=None, stdout=subprocess.DEVNULL):
+    """Runs the command to its end; returns its wall time and peak resident size in MB."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.monotonic() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    process.stderr.close()
+    return seconds, usage.ru_maxrss / 1024.0, process.returncode
+
+
+def interleaved(runs, a, b):
+    """Runs a and b in turns (b first every other time); returns both lists of results."""
+    first, second = [], []
+    for i in range(runs):
+        if i % 2 == 0:
+            first.append(a())
+            second.append(b())
+        else:
+            second.append(b())
+            first.append(a())
+    return first, second
+
+
+def median(results, index=0):
+    return statistics.median(r[index] for r in results)
+
+
+class Bench:
+    def __init__(self, args):
+        self.bin = os.path.abspath(args.bin)
+        self.runs = args.runs
+        self.work = os.path.abspath(args.work)
+        self.env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
+        for name in ("config", "tmp", "runtime", "out"):
+            os.makedirs(os.path.join(self.work, name), exist_ok=True)
+        os.chmod(os.path.join(self.work, "runtime"), 0o700)
+        self.env.update(
+            XDG_CONFIG_HOME=os.path.join(self.work, "config"),
+            XDG_RUNTIME_DIR=os.path.join(self.work, "runtime"),
+            TMPDIR=os.path.join(self.work, "tmp"),
+        )
+        self.corpora = make_corpora(self.work)
+
+    def book(self, corpus):
+        return os.path.join(self.work, "out", corpus, "book.exe")
+
+    def compile(self, corpus, encrypt):
+        out = os.path.dirname(self.book(corpus))
+        os.makedirs(out, exist_ok=True)
+        command = [
+            os.path.join(self.bin, "bindwork"), "compile", "--recurse", "--yes",
+            "--source", os.path.join(self.corpora, corpus),
+            "--target", self.book(corpus),
+            "--start", START_PAGES[corpus],
+            "--encrypt" if encrypt else "--no-encrypt",
+        ]
+        result = run(command, env=self.env)
+        if result[2] != 0:
+            sys.exit(f"bindwork compile failed on {corpus}")
+        return result
+
+    def zip(self, corpus):
+        target = os.path.join(self.work, "out", corpus + ".zip")
+        if os.path.exists(target):
+            os.unlink(target)  # zip would update it instead
+        return run(["zip", "-9", "-r", "-q", target, "."], cwd=os.path.join(self.corpora, corpus))
+
+    def archive_size(self, corpus):
+        book = self.book(corpus)
+        with zipfile.ZipFile(book) as archive:
+            stub = archive.infolist()[0].header_offset
+        return os.path.getsize(book) - stub
+
+    def compile_step(self, corpora):
+        print("\n== compile: bindwork compile against zip -9 -r -q (medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'files':>6} {'MB':>6} | {'enc':3} {'compile s':>9} {'zip s':>7} "
+              f"{'ratio':>6} | {'peak MB':>7} | {'archive MB':>10} {'zip MB':>7} {'ratio':>6}")
+        for corpus in corpora:
+            files, size = folder_size(os.path.join(self.corpora, corpus))
+            # Enciphering off last: that book is the one list and open read.
+            for encrypt in (True, False):
+                ours, theirs = interleaved(
+                    self.runs, lambda: self.compile(corpus, encrypt), lambda: self.zip(corpus))
+                archive = self.archive_size(corpus)
+                zipped = os.path.getsize(os.path.join(self.work, "out", corpus + ".zip"))
+                print(f"{corpus:8} {files:6d} {size / MB:6.1f} | {'on' if encrypt else 'off':3} "
+                      f"{median(ours):9.2f} {median(theirs):7.2f} "
+                      f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f} | "
+                      f"{archive / MB:10.2f} {zipped / MB:7.2f} {archive / zipped:6.3f}", flush=True)
+
+    def list_step(self, corpora):
+        print("\n== list: BOOK --list against unzip -tq BOOK (medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'list s':>8} {'unzip s':>8} {'ratio':>6} | {'peak MB':>7}")
+        for corpus in corpora:
+            book = self.book(corpus)
+            ours, theirs = interleaved(
+                self.runs,
+                lambda: run([book, "--list"], env=self.env),
+                lambda: run(["unzip", "-tq", book], env=self.env))
+            if any(r[2] != 0 for r in ours):
+                print(f"{corpus}: {book} --list reports damage")
+            print(f"{corpus:8} {median(ours):8.3f} {median(theirs):8.3f} "
+                  f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f}", flush=True)
+
+    def open_book(self, corpus, display_env):
+        """Starts the book, waits for its start page's load, ends it; the time to the page."""
+        mark = os.path.join(self.work, "first-page")
+        if os.path.exists(mark):
+            os.unlink(mark)
+        tmp = display_env["TMPDIR"]
+        start = time.monotonic()
+        process = subprocess.Popen([self.book(corpus)], env=display_env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seconds = None
+        while time.monotonic() - start < 120:
+            if os.path.exists(mark):
+                seconds = time.monotonic() - start
+                break
+            if process.poll() is not None:
+                break
+            time.sleep(0.002)
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+        _, _, usage = os.wait4(process.pid, 0)
+        left = sum(len(files) for _, _, files in os.walk(tmp))
+        if seconds is None:
+            sys.exit(f"{corpus}: the start page never loaded")
+        return seconds, usage.ru_maxrss / 1024.0, left
+
+    def open_step(self, corpora):
+        fake = os.path.join(self.work, "fakebin")
+        os.makedirs(fake, exist_ok=True)
+        opener = os.path.join(fake, "xdg-open")
+        with open(opener, "w") as out:
+            out.write(f"#!/bin/sh\necho \"$1\" > {os.path.join(self.work, 'first-page')}\n")
+        os.chmod(opener, 0o755)
+        env = dict(self.env, PATH=fake + ":" + os.environ["PATH"], QTWEBENGINE_DISABLE_SANDBOX="1",
+                   TMPDIR=os.path.join(self.work, "viewtmp"))
+        env["DISPLAY"] = os.environ["DISPLAY"]
+        os.makedirs(env["TMPDIR"], exist_ok=True)
+        print("\n== open: start to the start page's load event, against the one-page book "
+              "(medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'first s':>8} {'one s':>8} {'ratio':>6} | {'peak MB':>7} | "
+              f"{'files left':>10}")
+        self.open_book("one", env)  # warms Chromium's files
+        for corpus in corpora:
+            ours, theirs = interleaved(
+                self.runs, lambda: self.open_book(corpus, env), lambda: self.open_book("one", env))
+            left = max(r[2] for r in ours + theirs)
+            print(f"{corpus:8} {median(ours):8.3f} {median(theirs):8.3f} "
+                  f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f} | {left:10d}",
+                  flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--bin", default="build/bin")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
+                                                       "paginor-bench"))
+    parser.add_argument("--only", default="compile,list,open",
+                        help="steps to run, from compile, list, open")
+    parser.add_argument("--corpora", default=",".join(CORPORA),
+                        help="corpora to run, from " + ", ".join(CORPORA))
+    args = parser.parse_args()
+    steps = args.only.split(",")
+    corpora = args.corpora.split(",")
+    if "open" in steps and not os.environ.get("DISPLAY"):
+        if shutil.which("xvfb-run") is None:
+            sys.exit("There is no display and no xvfb-run: install xvfb or leave out open.")
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x900x24",
+                               sys.executable] + sys.argv)
+
+    bench = Bench(args)
+    print(f"Paginor speed, {os.cpu_count()} cores, {args.runs} runs, books in {bench.work}")
+    if "compile" in steps:
+        bench.compile_step(corpora)
+    for corpus in set(corpora + (["one"] if "open" in steps else [])):
+        if not os.path.exists(bench.book(corpus)):
+            bench.compile(corpus, False)
+    if "list" in steps:
+        bench.list_step(corpora)
+    if "open" in steps:
+        bench.open_step([c for c in corpora if c != "one"])
+
+
+if __name__ == "__main__":
+    main()
