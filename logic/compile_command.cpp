@@ -17,6 +17,8 @@ namespace paginor {
 
 namespace {
 
+constexpr int kPercentStep = 5;
+
 std::string ReadPassword(std::istream& in, std::ostream& err) {
     ConsoleDialogs terminal(in, err, false);
     return terminal.Input("", "Password for the book", "", Dialogs::Echo::Secret).value_or("");
@@ -119,16 +121,19 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
             files.push_back({name, ""});
         const CompilePaths paths{"", workFolder + std::string(ConfigFileBaseName), compilerFile};
         std::string shownStep;
+        int shownPercent = 0;
         StopOnSignals stopOnSignals;
-        end = CompileBook(settings, files, paths, dialogs,
-                          [&](const std::string& step, double fraction) {
-                              if (step != shownStep) {
-                                  shownStep = step;
-                                  err << "[" << std::setw(3) << static_cast<int>(fraction * 100)
-                                      << "%] " << step << std::endl;
-                              }
-                              return stopRequested == 0;
-                          });
+        end = CompileBook(
+            settings, files, paths, dialogs, [&](const std::string& step, double fraction) {
+                // A long step, such as the archiving, shows how far it has got.
+                const int percent = static_cast<int>(fraction * 100);
+                if (step != shownStep || percent >= shownPercent + kPercentStep) {
+                    shownStep = step;
+                    shownPercent = percent;
+                    err << "[" << std::setw(3) << percent << "%] " << step << std::endl;
+                }
+                return stopRequested == 0;
+            });
     });
     if (!workFolder.empty())
         ::rmdir(workFolder.c_str());

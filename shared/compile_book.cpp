@@ -11,6 +11,8 @@
 #include <exception>
 #include <filesystem>
 #include <numeric>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -84,9 +86,19 @@ std::vector<std::string> Names(const std::vector<SourceFile>& files) {
     return names;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+std::optional<FileId> IdOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
 }
 
 // On Linux an e-book is a program of any name. What it must not be written over: a folder, the
@@ -99,26 +111,33 @@ std::string TargetRefusal(const std::string& ebookFile, const std::string& compi
     std::error_code error;
     if (fs::is_directory(ebookFile, error))
         return "Target file to create is a folder - " + ebookFile;
-    if (SameFile(ebookFile, compilerFile))
+    const std::optional<FileId> target = IdOf(ebookFile);
+    if (!target)
+        return "";
+    if (IdOf(compilerFile) == target)
         return "Target file to create is the compiler itself - " + ebookFile;
     if (FindSignature(ebookFile, StubSignature(), 1) == 0)
         return "";
     for (const std::vector<SourceFile>* files : {&named, &gathered})
         for (const SourceFile& file : *files)
-            if (SameFile(file.name, ebookFile))
+            if (IdOf(file.name) == target)
                 return "Target file to create is one of the book's files - " + ebookFile;
     return "";
 }
 
 // A target folder inside the compile folder would otherwise put the compile's own work files
-// and an earlier build of the book into the book.
+// and an earlier build of the book into the book. Files are told apart by what they are, not
+// by their paths; each is looked at once.
 void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::string>& own) {
+    std::vector<FileId> ownIds;
+    for (const std::string& file : own)
+        if (const std::optional<FileId> id = IdOf(file))
+            ownIds.push_back(*id);
     gathered.erase(std::remove_if(gathered.begin(), gathered.end(),
                                   [&](const SourceFile& file) {
-                                      return std::any_of(own.begin(), own.end(),
-                                                         [&](const std::string& ownFile) {
-                                                             return SameFile(file.name, ownFile);
-                                                         });
+                                      const std::optional<FileId> id = IdOf(file.name);
+                                      return id && std::find(ownIds.begin(), ownIds.end(), *id) !=
+                                                       ownIds.end();
                                   }),
                    gathered.end());
 }

@@ -4,12 +4,17 @@
 #include "files.h"
 #include "zip_format.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <exception>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <limits>
-#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -18,6 +23,15 @@ namespace paginor {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
+// libdeflate deflates only whole buffers; a larger file is streamed through zlib instead, so
+// that memory does not grow with the largest file.
+constexpr uint64_t kWholeFileLimit = 8 << 20;
+// What may wait to be written: enough to keep every core busy on small pages, and a bound on
+// the bytes held for larger ones.
+constexpr size_t kMaxJobs = 32;
+constexpr uint64_t kJobBytes = 32 << 20;
+// libdeflate's highest levels (10 to 12) are many times slower for a fraction of a percent.
+constexpr int kDeflateLevel = 9;
 
 bool IsAscii(const std::string& text) {
     for (unsigned char c : text)
@@ -74,7 +88,119 @@ struct DeflateEnd {
     void operator()(z_stream* stream) const { deflateEnd(stream); }
 };
 
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
 } // namespace
+
+// A file to be deflated whole by one of the Deflaters; `entry` gets its CRC-32 and sizes there.
+struct ZipWriter::Job {
+    Entry entry;
+    std::string path;
+    Descriptor in;
+    uint64_t statSize = 0;
+    uint64_t size = 0;
+    std::vector<unsigned char> data; // deflated
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// One thread per core, each taking the oldest job not yet taken.
+class ZipWriter::Deflaters {
+public:
+    Deflaters() {
+        const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { Work(); });
+    }
+    ~Deflaters() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    void Add(std::shared_ptr<Job> job) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    void Wait(const Job& job) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return job.done; });
+    }
+
+private:
+    void Work() {
+        const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+            libdeflate_alloc_compressor(kDeflateLevel));
+        std::vector<unsigned char> input;
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (stopping_)
+                    return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            try {
+                if (!compressor)
+                    throw FileError("Cannot compress " + job->path + ": out of memory");
+                Deflate(*job, compressor.get(), input);
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                job->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    static void Deflate(Job& job, libdeflate_compressor* compressor,
+                        std::vector<unsigned char>& input) {
+        // One byte more than the file had: a file that grew meanwhile is read to its end.
+        input.resize(job.statSize + 1);
+        size_t size = 0;
+        for (;;) {
+            const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
+            if (n < 0)
+                throw FileErrorFromErrno("Cannot read file", job.path);
+            size += static_cast<size_t>(n);
+            if (size < input.size())
+                break;
+            input.resize(input.size() * 2);
+        }
+        job.in = Descriptor();
+        job.data.resize(libdeflate_deflate_compress_bound(compressor, size));
+        const size_t deflated = libdeflate_deflate_compress(compressor, input.data(), size,
+                                                            job.data.data(), job.data.size());
+        if (deflated == 0)
+            throw FileError("Cannot compress " + job.path + ": out of memory");
+        job.data.resize(deflated);
+        job.size = size;
+        job.entry.crc = libdeflate_crc32(0, input.data(), size);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
 
 std::string ZipEntryName(const std::string& path) {
     std::string name = path;
@@ -114,10 +240,13 @@ ZipWriter::ZipWriter(const std::string& archiveFile, const std::string& markerFi
       out_(::open(archiveFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
     if (out_.get() < 0)
         throw FileErrorFromErrno("Cannot create file", archiveFile);
+    deflaters_ = std::make_unique<Deflaters>();
     const std::string name = ZipEntryName(markerFile);
     if (!AddFile(markerFile, IsAscii(name) ? name : kMarkerFileName))
         throw FileError("Cannot open file " + markerFile + ": it does not exist");
 }
+
+ZipWriter::~ZipWriter() = default;
 
 bool ZipWriter::AddFile(const std::string& path) {
     return AddFile(path, ZipEntryName(path));
@@ -135,8 +264,9 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
         throw FileErrorFromErrno("Cannot read file", path);
     if (!S_ISREG(st.st_mode))
         return false;
-    CheckLimit(static_cast<uint64_t>(st.st_size));
-    if (entries_.size() >= std::numeric_limits<uint16_t>::max())
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    CheckLimit(fileSize);
+    if (entries_.size() + jobs_.size() >= std::numeric_limits<uint16_t>::max())
         throw FileError("Cannot add " + path + " to " + archiveFile_ +
                         ": the archive holds as many files as it can");
 
@@ -151,6 +281,51 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
     if (!IsAscii(entry.name) && IsUtf8(entry.name))
         entry.flags |= zip::kFlagUtf8Name;
     DosTime(st.st_mtime, entry.time, entry.date);
+
+    if (fileSize > kWholeFileLimit) {
+        while (!jobs_.empty())
+            WriteNextJob();
+        StreamFile(entry, path, in.get());
+        entries_.push_back(std::move(entry));
+        return true;
+    }
+    auto job = std::make_shared<Job>();
+    job->entry = std::move(entry);
+    job->path = path;
+    job->in = std::move(in);
+    job->statSize = fileSize;
+    jobs_.push_back(job);
+    jobBytes_ += fileSize;
+    deflaters_->Add(std::move(job));
+    while (jobs_.size() > kMaxJobs || (jobs_.size() > 1 && jobBytes_ > kJobBytes))
+        WriteNextJob();
+    return true;
+}
+
+void ZipWriter::WriteNextJob() {
+    const std::shared_ptr<Job> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    jobBytes_ -= job->statSize;
+    deflaters_->Wait(*job);
+    if (job->error)
+        std::rethrow_exception(job->error);
+    Entry& entry = job->entry;
+    CheckLimit(job->size);
+    CheckLimit(position_);
+    entry.offset = static_cast<uint32_t>(position_);
+    entry.size = static_cast<uint32_t>(job->size);
+    entry.compressedSize = static_cast<uint32_t>(job->data.size());
+    std::string header;
+    zip::Put32(header, zip::kLocalHeaderSignature);
+    PutSharedFields(header, entry);
+    header += entry.name;
+    Emit(header.data(), header.size());
+    Emit(job->data.data(), job->data.size());
+    CheckLimit(position_);
+    entries_.push_back(std::move(entry));
+}
+
+void ZipWriter::StreamFile(Entry& entry, const std::string& path, int in) {
     CheckLimit(position_);
     entry.offset = static_cast<uint32_t>(position_);
 
@@ -171,7 +346,7 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
     uLong crc = crc32(0, nullptr, 0);
     uint64_t size = 0, compressedSize = 0;
     for (;;) {
-        const long n = ReadUpTo(in.get(), input.data(), input.size());
+        const long n = ReadUpTo(in, input.data(), input.size());
         if (n < 0)
             throw FileErrorFromErrno("Cannot read file", path);
         crc = crc32(crc, input.data(), static_cast<uInt>(n));
@@ -201,11 +376,11 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
     zip::Put32(sizes, entry.compressedSize);
     zip::Put32(sizes, entry.size);
     Patch(entry.offset + zip::kLocalCrc, sizes);
-    entries_.push_back(std::move(entry));
-    return true;
 }
 
 void ZipWriter::Finish() {
+    while (!jobs_.empty())
+        WriteNextJob();
     const uint64_t directoryStart = position_;
     for (const Entry& entry : entries_) {
         std::string header;
@@ -250,8 +425,14 @@ void ZipWriter::PutSharedFields(std::string& header, const Entry& entry) {
 }
 
 void ZipWriter::Emit(const void* data, size_t size) {
-    pending_.append(static_cast<const char*>(data), size);
     position_ += size;
+    if (size >= kBlock) {
+        Flush();
+        if (!WriteAll(out_.get(), data, size))
+            throw FileErrorFromErrno("Cannot write file", archiveFile_);
+        return;
+    }
+    pending_.append(static_cast<const char*>(data), size);
     if (pending_.size() >= kBlock)
         Flush();
 }

@@ -1,12 +1,15 @@
 // Writes the archive of an e-book: a ZIP file whose first entry is the marker file and whose
 // every entry is deflated at the highest setting, with its CRC-32 and sizes in the local header
-// (no data descriptor) and no extra field. Entries are streamed from their files, so memory does
-// not grow with a file's size.
+// (no data descriptor) and no extra field. Files are deflated whole, several at a time on the
+// machine's cores, and written in the order they were added; a file too large to hold whole is
+// streamed in its turn instead, so memory does not grow with a file's size.
 #pragma once
 
 #include "descriptor.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ public:
     // that is not plain ASCII (whose name would need the UTF-8 flag) is stored under its bare
     // name. FileError when the archive cannot be written or the marker cannot be read.
     ZipWriter(const std::string& archiveFile, const std::string& markerFile);
+    ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
@@ -39,6 +43,8 @@ public:
     void Finish();
 
 private:
+    class Deflaters;
+    struct Job;
     struct Entry {
         std::string name;
         uint16_t flags;
@@ -53,6 +59,9 @@ private:
     // The fields the entry's local and central headers share, from the version needed to the
     // length of the extra field.
     static void PutSharedFields(std::string& header, const Entry& entry);
+    // Writes the oldest job once it is deflated.
+    void WriteNextJob();
+    void StreamFile(Entry& entry, const std::string& path, int in);
     void Emit(const void* data, size_t size);
     void Flush();
     void Patch(uint64_t offset, const std::string& bytes);
@@ -63,6 +72,10 @@ private:
     std::string pending_; // bytes not yet written
     uint64_t position_ = 0;
     std::vector<Entry> entries_;
+    // Added, not yet written, oldest first.
+    std::deque<std::shared_ptr<Job>> jobs_;
+    uint64_t jobBytes_ = 0;
+    std::unique_ptr<Deflaters> deflaters_;
 };
 
 } // namespace paginor

@@ -96,6 +96,40 @@ TEST_F(WrittenArchive, PassesInfoZipsTest) {
     EXPECT_NE(result.output.find("No errors detected"), std::string::npos) << result.output;
 }
 
+// Files are deflated several at a time and one too large to hold whole is streamed in its turn:
+// every entry must still come out in the order added, each with its own bytes.
+TEST(ZipWriter, ManyFilesAndOneTooLargeToHoldKeepTheirOrderAndBytes) {
+    test::ScratchDir dir;
+    const std::string archive = dir / "out/HelpData.Dat";
+    ZipWriter writer(archive, dir.Write("out/0000AAAA.0AA", MarkerContent()));
+    std::string large;
+    for (int i = 0; large.size() < (9 << 20); ++i)
+        large += std::to_string(i * 2654435761u) + " words of a very long page\n";
+    const std::string largeFile = dir.Write("src/page40.html", large);
+    for (int i = 0; i < 80; ++i)
+        EXPECT_TRUE(writer.AddFile(i == 40
+                                       ? largeFile
+                                       : dir.Write("src/page" + std::to_string(i) + ".html",
+                                                   std::string(static_cast<size_t>(i * 97),
+                                                               static_cast<char>('a' + i % 26)))));
+    writer.Finish();
+
+    // Python's reader checks each entry's CRC-32 as it reads it.
+    const char* script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+entries = z.infolist()[1:]
+print(len(entries), all(
+    i.filename.endswith('/page%d.html' % k) and z.read(i) == (
+        open(sys.argv[2], 'rb').read() if k == 40 else bytes([97 + k % 26]) * (k * 97))
+    for k, i in enumerate(entries)))
+)";
+    const test::CommandResult result =
+        test::RunCommand("python3 -c " + test::ShellQuoted(script) + " " +
+                         test::ShellQuoted(archive) + " " + test::ShellQuoted(largeFile));
+    EXPECT_EQ(result.output, "80 True\n");
+}
+
 TEST(ZipWriter, MarkerOnAPathOutsideAsciiIsStoredUnderItsBareName) {
     test::ScratchDir dir;
     const std::string marker = dir.Write("Bücher/0000AAAA.0AA", MarkerContent());
