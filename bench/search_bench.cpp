@@ -87,9 +87,13 @@ size_t CopyBook(const fs::path& from, const fs::path& to, bool encipher) {
         fs::create_directories(target.parent_path());
         if (IsPage(item.path())) {
             htmlBytes += item.file_size();
-            if (encipher && paginor::EncipherPageFile(item.path(), target) ==
-                                paginor::EncipherResult::Enciphered)
+            std::string enciphered;
+            if (encipher &&
+                paginor::EncipherPage(paginor::ReadFileBytes(item.path()), enciphered) ==
+                    paginor::EncipherResult::Enciphered) {
+                std::ofstream(target, std::ios::binary) << enciphered;
                 continue;
+            }
         }
         fs::copy_file(item.path(), target);
     }
@@ -100,12 +104,11 @@ size_t CopyBook(const fs::path& from, const fs::path& to, bool encipher) {
 std::vector<std::string> ExtractedBook(const fs::path& book, const fs::path& work) {
     fs::create_directories(work / "out");
     const std::string compiler = work / "out/bindwork", archive = work / "out/HelpData.Dat",
-                      marker = work / "out/0000AAAA.0AA", ebook = work / "out/book";
+                      ebook = work / "out/book";
     std::ofstream(compiler, std::ios::binary) << paginor::StubSignature() << std::string(300, 'c')
                                               << paginor::StubSignature() << "viewer";
-    std::ofstream(marker, std::ios::binary) << paginor::MarkerContent();
     {
-        paginor::ZipWriter writer(archive, marker);
+        paginor::ZipWriter writer(archive, 0);
         std::vector<fs::path> files;
         for (const auto& item : fs::recursive_directory_iterator(book))
             if (item.is_regular_file())
@@ -115,7 +118,8 @@ std::vector<std::string> ExtractedBook(const fs::path& book, const fs::path& wor
             writer.AddFile(file, fs::relative(file, book.parent_path()));
         writer.Finish();
     }
-    paginor::WriteEbook(compiler, archive, ebook);
+    paginor::FileReplacement target(ebook);
+    paginor::WriteEbook(compiler, archive, target);
     const std::string extractionDir = (work / "ext").string() + "/";
     fs::create_directories(extractionDir);
     paginor::ConsoleDialogs dialogs(std::cin, std::cerr, false);

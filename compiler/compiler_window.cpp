@@ -126,9 +126,7 @@ void CompilerWindow::RunStartUp() {
     move(40, 10);
     SetPanelWidth(kFilesWidth);
     hints_ = new HintSwitch(this);
-    const std::string settingsFolder = WindowsDirectory();
-    settingsFileName_ = settingsFolder + "/FOLIVANT.INI";
-    configFileName_ = settingsFolder + "/" + std::string(ConfigFileBaseName);
+    settingsFileName_ = WindowsDirectory() + "/FOLIVANT.INI";
     droppedFiles_.clear();
 }
 
@@ -249,8 +247,8 @@ void CompilerWindow::Compile() {
     {
         CompileDialogs dialogs(dialogs_, progress);
         ReportErrors(dialogs, [&] {
-            CompileBook(settings, files, {settingsFileName_, configFileName_, compilerFile_},
-                        dialogs, showProgress, [&] { ShowFiles(files); });
+            CompileBook(settings, files, {settingsFileName_, compilerFile_}, dialogs, showProgress,
+                        [&] { ShowFiles(files); });
         });
     }
     progress.reset();

@@ -36,7 +36,6 @@ public:
     // Fixed when the window is created.
     const std::string& StartDir() const { return startDir_; }
     const std::string& SettingsFileName() const { return settingsFileName_; }
-    const std::string& ConfigFileName() const { return configFileName_; }
     const std::vector<std::string>& DroppedFiles() const { return droppedFiles_; }
     // The file the compile copies the viewer out of: the running program, unless set.
     void SetCompilerFile(const std::string& file) { compilerFile_ = file; }
@@ -89,7 +88,6 @@ private:
     Dialogs& dialogs_;
     std::string startDir_;
     std::string settingsFileName_;
-    std::string configFileName_;
     std::vector<std::string> droppedFiles_;
     std::string compilerFile_ = "/proc/self/exe";
     // Not shown in any control; kept from the last settings read.

@@ -9,12 +9,14 @@ namespace paginor {
 namespace {
 
 constexpr int kArchiveNameRole = Qt::UserRole;
+constexpr int kGatheredRole = Qt::UserRole + 1;
 
 class SourceItem : public QListWidgetItem {
 public:
     explicit SourceItem(const SourceFile& file)
         : QListWidgetItem(QString::fromStdString(file.name)) {
         setData(kArchiveNameRole, QString::fromStdString(file.archiveName));
+        setData(kGatheredRole, file.gathered);
     }
 
     bool operator<(const QListWidgetItem& other) const override {
@@ -40,7 +42,8 @@ std::vector<SourceFile> SourceListBox::SourceFiles() const {
     std::vector<SourceFile> files;
     for (int row = 0; row < count(); ++row)
         files.push_back({item(row)->text().toStdString(),
-                         item(row)->data(kArchiveNameRole).toString().toStdString()});
+                         item(row)->data(kArchiveNameRole).toString().toStdString(),
+                         item(row)->data(kGatheredRole).toBool()});
     return files;
 }
 

@@ -6,6 +6,7 @@
 #include "report_errors.h"
 #include "system_dirs.h"
 #include "text.h"
+#include "work_folder.h"
 
 #include <array>
 #include <csignal>
@@ -56,22 +57,27 @@ private:
 };
 
 // LoadSettings writes the file it read back as the settings store keeps its lines (CR LF after
-// each), as the window does with its own file. A run reads a copy in its private folder, so that
+// each), as the window does with its own file. A run reads a copy in a private folder, so that
 // the author's file stays byte for byte as it is.
-CompilerSettings LoadSettingsUntouched(const std::string& settingsFile,
-                                       const std::string& workFolder) {
+CompilerSettings LoadSettingsUntouched(const std::string& settingsFile) {
     if (!FileExists(settingsFile))
         return LoadSettings(settingsFile); // gives every default without making the file
-    const std::string copy = workFolder + "settings.ini";
+    const WorkFolder work;
+    const std::string copy = work.path() + "settings.ini";
     ReplaceFileAtomically(copy, ReadFileBytes(settingsFile));
-    try {
-        CompilerSettings settings = LoadSettings(copy);
-        ::unlink(copy.c_str());
-        return settings;
-    } catch (...) {
-        ::unlink(copy.c_str());
-        throw;
-    }
+    return LoadSettings(copy);
+}
+
+// So that a scripted build never makes a protected book unnoticed.
+void TellWhatTheBookGets(const std::string& settingsFile, bool read,
+                         const CompilerSettings& settings, std::ostream& err) {
+    if (read)
+        err << "Settings read from " << settingsFile << "\n";
+    else
+        err << "Settings: none in " << settingsFile << ", the defaults apply\n";
+    err << "The book " << (settings.passwordRequired ? "asks" : "does not ask")
+        << " for a password; its HTML pages are "
+        << (settings.encrypt ? "enciphered" : "stored as they are") << ".\n";
 }
 
 } // namespace
@@ -92,17 +98,15 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
 
     ConsoleDialogs dialogs(in, err, options.yes);
     CompileEnd end = CompileEnd::Cancelled;
-    std::string workFolder;
     const bool ran = ReportErrors(dialogs, [&] {
         std::string settingsFile = options.settingsFile;
+        // Only read: a settings folder that cannot be made or written does not stop a build.
         if (settingsFile.empty())
-            settingsFile = WindowsDirectory() + "/FOLIVANT.INI";
+            settingsFile = SettingsFolder() + "/FOLIVANT.INI";
         else if (!FileExists(settingsFile))
             throw FileError("Cannot open file " + settingsFile + ": it does not exist");
-        // The configuration is written in a private folder of this run, so that builds running
-        // side by side cannot put one book's settings into another.
-        workFolder = TempDirectory();
-        CompilerSettings settings = LoadSettingsUntouched(settingsFile, workFolder);
+        const bool read = FileExists(settingsFile);
+        CompilerSettings settings = LoadSettingsUntouched(settingsFile);
         for (const auto& change : options.overrides)
             change(settings);
         // The window lets a folder that is not there add nothing; a script wants to know.
@@ -116,10 +120,12 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
                 throw UsageError("--password-stdin found no password on standard input");
         }
 
+        TellWhatTheBookGets(settingsFile, read, settings, err);
+
         std::vector<SourceFile> files;
         for (const std::string& name : options.addedFiles)
             files.push_back({name, ""});
-        const CompilePaths paths{"", workFolder + std::string(ConfigFileBaseName), compilerFile};
+        const CompilePaths paths{"", compilerFile};
         std::string shownStep;
         int shownPercent = 0;
         StopOnSignals stopOnSignals;
@@ -135,8 +141,6 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
                 return stopRequested == 0;
             });
     });
-    if (!workFolder.empty())
-        ::rmdir(workFolder.c_str());
     if (!ran)
         return 1;
     switch (end) {

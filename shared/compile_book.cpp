@@ -1,19 +1,22 @@
 #include "compile_book.h"
 
+#include "config_format.h"
 #include "ebook_layout.h"
 #include "encryption_pass.h"
+#include "entry_names.h"
+#include "extraction.h"
 #include "files.h"
 #include "signatures.h"
+#include "start_page.h"
 #include "text.h"
+#include "work_folder.h"
 #include "zip_writer.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
-#include <numeric>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace paginor {
@@ -25,65 +28,11 @@ namespace fs = std::filesystem;
 constexpr char kCaption[] = "Paginor";
 constexpr char kArchiveFileName[] = "HelpData.Dat";
 
-// Removes the compile's work files on every way out.
-class WorkFiles {
-public:
-    WorkFiles() = default;
-    WorkFiles(const WorkFiles&) = delete;
-    WorkFiles& operator=(const WorkFiles&) = delete;
-    ~WorkFiles() { Remove(); }
-
-    void Add(const std::string& file) { files_.push_back(file); }
-    void Remove() {
-        for (const std::string& file : files_)
-            ::unlink(file.c_str());
-        files_.clear();
-    }
-
-private:
-    std::vector<std::string> files_;
-};
-
-// Puts the enciphered pages back on every way out. A failure while an error is already on its
-// way is told to the author, so that a page left enciphered does not go unnoticed.
-class PagesBack {
-public:
-    explicit PagesBack(Dialogs& dialogs) : dialogs_(dialogs) {}
-    PagesBack(const PagesBack&) = delete;
-    PagesBack& operator=(const PagesBack&) = delete;
-    ~PagesBack() {
-        try {
-            Restore();
-        } catch (const std::exception& e) {
-            dialogs_.Message(MessageKind::Error, kCaption, e.what());
-        }
-    }
-
-    std::vector<std::string>& enciphered() { return enciphered_; }
-    void Restore() {
-        const std::vector<std::string> pages = std::move(enciphered_);
-        enciphered_.clear();
-        RestorePass(pages);
-    }
-
-private:
-    Dialogs& dialogs_;
-    std::vector<std::string> enciphered_;
-};
-
 // The folder part of the target, with its separator; empty for a bare name (the current
 // folder).
 std::string TargetDirectory(const std::string& target) {
     const size_t slash = target.rfind('/');
     return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-}
-
-std::vector<std::string> Names(const std::vector<SourceFile>& files) {
-    std::vector<std::string> names;
-    names.reserve(files.size());
-    for (const SourceFile& file : files)
-        names.push_back(file.name);
-    return names;
 }
 
 struct FileId {
@@ -99,6 +48,11 @@ std::optional<FileId> IdOf(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    const std::optional<FileId> id = IdOf(a);
+    return id && id == IdOf(b);
 }
 
 // On Linux an e-book is a program of any name. What it must not be written over: a folder, the
@@ -125,9 +79,20 @@ std::string TargetRefusal(const std::string& ebookFile, const std::string& compi
     return "";
 }
 
-// A target folder inside the compile folder would otherwise put the compile's own work files
-// and an earlier build of the book into the book. Files are told apart by what they are, not
-// by their paths; each is looked at once.
+// A file that an atomic replace of an older compile left when it was stopped: ".paginor-" and
+// six or eight letters and digits.
+bool IsReplacementLeftover(const std::string& name) {
+    const std::string part = FilePart(name);
+    constexpr std::string_view prefix = ".paginor-";
+    const size_t rest = part.size() - std::min(part.size(), prefix.size());
+    return part.rfind(prefix, 0) == 0 && (rest == 6 || rest == 8) &&
+           std::all_of(part.begin() + static_cast<std::ptrdiff_t>(prefix.size()), part.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// A target folder inside the compile folder would otherwise put an earlier build of the book,
+// and the work files that older compiles kept beside it, into the book. Files are told apart by
+// what they are, not by their paths; each is looked at once.
 void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::string>& own) {
     std::vector<FileId> ownIds;
     for (const std::string& file : own)
@@ -135,22 +100,13 @@ void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::
             ownIds.push_back(*id);
     gathered.erase(std::remove_if(gathered.begin(), gathered.end(),
                                   [&](const SourceFile& file) {
+                                      if (IsReplacementLeftover(file.name))
+                                          return true;
                                       const std::optional<FileId> id = IdOf(file.name);
                                       return id && std::find(ownIds.begin(), ownIds.end(), *id) !=
                                                        ownIds.end();
                                   }),
                    gathered.end());
-}
-
-// Backups that an interrupted compile left and the repair has just put back under their pages'
-// names were gathered with the rest; they are gone now and are no files of the book.
-void DropRepairedBackups(std::vector<SourceFile>& files, size_t gatheredFrom) {
-    files.erase(
-        std::remove_if(files.begin() + static_cast<std::ptrdiff_t>(gatheredFrom), files.end(),
-                       [](const SourceFile& file) {
-                           return FilePart(file.name).rfind("$_", 0) == 0 && !FileExists(file.name);
-                       }),
-        files.end());
 }
 
 // Each entry once, the first of those whose names differ only in letter case.
@@ -163,16 +119,46 @@ std::vector<SourceFile> WithoutDuplicates(const std::vector<SourceFile>& files) 
     return once;
 }
 
-// For the progress: what each entry weighs while it is archived (nothing when it is missing).
-std::vector<uint64_t> FileSizes(const std::vector<SourceFile>& files) {
-    std::vector<uint64_t> sizes;
-    sizes.reserve(files.size());
+struct BookEntry {
+    std::string name; // in the archive
+    std::string file; // on disk
+    uint64_t size = 0;
+    time_t time = 0;
+};
+
+// The files of the list that go into the book, in archive order, each name once. A name that
+// two different files would take keeps the first of them (in order of their paths) and the
+// author is told about the other: both would land on one file when the book is opened.
+std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
+                                   const std::string& compileFolder, Dialogs& dialogs) {
+    const EntryNaming naming(compileFolder);
+    std::vector<BookEntry> entries;
     for (const SourceFile& file : files) {
-        std::error_code error;
-        const uintmax_t size = fs::file_size(file.name, error);
-        sizes.push_back(error ? 0 : static_cast<uint64_t>(size));
+        struct stat info {};
+        if (::stat(file.name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            entries.push_back(
+                {naming(file), file.name, static_cast<uint64_t>(info.st_size), info.st_mtime});
     }
-    return sizes;
+    std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) {
+        if (a.name != b.name)
+            return EntryComesBefore(a.name, b.name);
+        return a.file < b.file;
+    });
+    std::map<std::string, std::string> taken = {{kMarkerFileName, ""},
+                                                {std::string(ConfigFileBaseName), ""}};
+    std::vector<BookEntry> once;
+    for (BookEntry& entry : entries) {
+        const auto [it, added] = taken.emplace(entry.name, entry.file);
+        if (added) {
+            once.push_back(std::move(entry));
+        } else if (!SameFile(it->second, entry.file)) {
+            dialogs.Message(MessageKind::Warning, kCaption,
+                            "File: " + entry.file + " is left out: the book holds " +
+                                (it->second.empty() ? "its own " + entry.name : it->second) +
+                                " under the name " + entry.name + ".");
+        }
+    }
+    return once;
 }
 
 std::string StartPageWarning(const std::string& startPage) {
@@ -180,20 +166,44 @@ std::string StartPageWarning(const std::string& startPage) {
            "Viewer must now have the start filename passed\r" + "as a command line parameter.\r";
 }
 
+// Where the viewer will find the start page: among the entries as they land when the book is
+// opened, the last whose path holds the name.
+void TellStartPage(const std::string& startPage, const std::vector<std::string>& entryNames,
+                   Dialogs& dialogs) {
+    std::vector<std::string> landed;
+    for (const std::string& name : entryNames)
+        if (const std::optional<std::string> path = ExtractedName(name))
+            landed.push_back(*path);
+    const std::string opens = startPage.empty() ? "" : ChooseStartPage(landed, startPage);
+    if (opens.empty()) {
+        dialogs.Message(MessageKind::Information, kCaption, StartPageWarning(startPage));
+        return;
+    }
+    const auto matches = std::count_if(landed.begin(), landed.end(), [&](const std::string& path) {
+        return path.find(startPage) != std::string::npos;
+    });
+    if (matches > 1)
+        dialogs.Message(MessageKind::Information, kCaption,
+                        "The start file name " + startPage + " is part of " +
+                            std::to_string(matches) + " files of the book; it opens at " + opens +
+                            ".\rType more of a file's path as the start file name to open at "
+                            "another.");
+}
+
 } // namespace
 
 CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& files,
                        const CompilePaths& paths, Dialogs& dialogs, const CompileProgress& progress,
                        const std::function<void()>& listDone) {
-    WorkFiles workFiles;
-    workFiles.Add(paths.configFile);
     if (!progress(paths.settingsFile.empty() ? "Writing the book's configuration"
                                              : "Saving the settings",
                   0.0))
         return CompileEnd::Cancelled;
     if (!paths.settingsFile.empty())
         SaveSettings(paths.settingsFile, settings);
-    SaveSettings(paths.configFile, settings);
+    WorkFolder work;
+    const std::string configFile = work.path() + std::string(ConfigFileBaseName);
+    SaveBookConfiguration(configFile, settings);
 
     const std::string& target = settings.targetFile;
     if (TrimBlanks(target).empty()) {
@@ -202,96 +212,86 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
 
     const std::string ebookFile = StripQuotes(target);
-    const std::string workDir = TargetDirectory(ebookFile);
-    const std::string archiveFile = workDir + kArchiveFileName;
-    const std::string markerFile = workDir + kMarkerFileName;
+    const std::string targetDir = TargetDirectory(ebookFile);
     if (!progress("Starting the archive", 0.05))
         return CompileEnd::Cancelled;
-    if (!DirectoryExists(workDir.empty() ? "." : workDir))
-        throw FileError("Cannot create file " + ebookFile + ": there is no folder " + workDir);
-    workFiles.Add(markerFile);
-    ReplaceFileAtomically(markerFile, MarkerContent());
-    workFiles.Add(archiveFile);
-    ZipWriter archive(archiveFile, markerFile);
+    if (!DirectoryExists(targetDir.empty() ? "." : targetDir))
+        throw FileError("Cannot create file " + ebookFile + ": there is no folder " + targetDir);
 
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;
+    // What an earlier compile gathered is gathered afresh: it may have been another folder.
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const SourceFile& file) { return file.gathered; }),
+                files.end());
     std::vector<SourceFile> gathered = GatherFiles(settings);
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
     if (!refusal.empty()) {
         dialogs.Message(MessageKind::Error, kCaption, refusal);
         return CompileEnd::Refused;
     }
-    LeaveOutOwnFiles(gathered, {markerFile, archiveFile, paths.configFile, ebookFile});
-    const size_t gatheredFrom = files.size();
+    // A target that cannot be written is refused before any file is read, under its own name.
+    FileReplacement ebook(ebookFile);
+    LeaveOutOwnFiles(gathered,
+                     {ebookFile, targetDir + kArchiveFileName, targetDir + kMarkerFileName});
     files.insert(files.end(), gathered.begin(), gathered.end());
-    // Pages that a compile stopped between its passes left enciphered come back first, so that
-    // neither this book nor the author's folder keeps them so.
-    RepairInterruptedPass(Names(files));
-    DropRepairedBackups(files, gatheredFrom);
+    RepairInterruptedPass(files);
 
     if (!progress("Checking the files", 0.15))
         return CompileEnd::Cancelled;
     int missing = 0;
-    for (const SourceFile& file : files)
-        if (!FileExists(file.name)) {
-            dialogs.Message(MessageKind::Information, kCaption, "File not found - " + file.name);
-            ++missing;
-        }
+    for (const SourceFile& file : files) {
+        if (IsRegularFile(file.name))
+            continue;
+        // A pipe or a device could hold the compile up for good, or never end.
+        dialogs.Message(MessageKind::Information, kCaption,
+                        (FileExists(file.name) ? "Not a regular file - " : "File not found - ") +
+                            file.name);
+        ++missing;
+    }
     if (missing > 0 && !dialogs.Question(MessageKind::Warning, kCaption,
                                          "Files were missing. Do you want to contunue Yes/No"))
         return CompileEnd::MissingFiles;
 
-    PagesBack pagesBack(dialogs);
-    if (settings.encrypt) {
-        if (!progress("Enciphering the pages", 0.2))
-            return CompileEnd::Cancelled;
-        EncipherPass(Names(files), pagesBack.enciphered(), dialogs);
+    const std::vector<BookEntry> entries = BookEntries(files, settings.sourceDir, dialogs);
+    uint64_t total = 1;
+    time_t newest = 0;
+    for (const BookEntry& entry : entries) {
+        total += entry.size;
+        newest = std::max(newest, entry.time);
     }
-
-    // Two entries of one name would both land on the same file when the book is opened.
-    std::unordered_set<std::string> entryNames;
-    const std::vector<uint64_t> sizes = FileSizes(files);
-    const double total =
-        static_cast<double>(std::accumulate(sizes.begin(), sizes.end(), uint64_t{1}));
+    // The marker and the configuration are dated by the book's files, not by the clock.
+    ZipWriter archive(work.path() + kArchiveFileName, newest);
+    std::vector<std::string> entryNames = {kMarkerFileName};
     uint64_t archived = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!progress("Archiving the files", 0.25 + 0.6 * static_cast<double>(archived) / total))
+    for (const BookEntry& entry : entries) {
+        const double done = static_cast<double>(archived) / static_cast<double>(total);
+        if (!progress("Archiving the files", 0.2 + 0.7 * done))
             return CompileEnd::Cancelled;
-        const SourceFile& file = files[i];
-        const std::string entry =
-            file.archiveName.empty() ? ZipEntryName(file.name) : file.archiveName;
-        if (entryNames.insert(entry).second)
-            archive.AddFile(file.name, entry);
-        archived += sizes[i];
+        archived += entry.size;
+        if (settings.encrypt && IsHtmlPageEntry(entry.file)) {
+            // Enciphered on its way into the archive: the author's page is only read.
+            const std::string bytes = ReadFileBytes(entry.file);
+            const std::optional<std::string> enciphered =
+                EncipheredForArchive(entry.file, bytes, dialogs);
+            archive.AddBytes(entry.name, enciphered ? *enciphered : bytes, entry.time);
+        } else if (!archive.AddFile(entry.file, entry.name)) {
+            continue; // gone since it was checked
+        }
+        entryNames.push_back(entry.name);
     }
-    if (!archive.AddFile(paths.configFile))
-        throw FileError("Cannot open file " + paths.configFile + ": it does not exist");
+    archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
+    entryNames.emplace_back(ConfigFileBaseName);
     archive.Finish();
 
     files = WithoutDuplicates(files);
     if (listDone)
         listDone();
-    const std::string startPage = TrimSpaces(settings.startPage);
-    const bool startPageFound =
-        !startPage.empty() && std::any_of(files.begin(), files.end(), [&](const SourceFile& file) {
-            return Contains(file.name, startPage);
-        });
-
-    if (settings.encrypt) {
-        if (!progress("Putting the pages back", 0.9))
-            return CompileEnd::Cancelled;
-        pagesBack.Restore();
-    }
-
-    if (!startPageFound)
-        dialogs.Message(MessageKind::Information, kCaption, StartPageWarning(startPage));
+    TellStartPage(TrimSpaces(settings.startPage), entryNames, dialogs);
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
-    WriteEbook(paths.compilerFile, archiveFile, ebookFile);
-
-    workFiles.Remove();
+    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook);
     progress("Done", 1.0);
     dialogs.Message(MessageKind::Information, kCaption, "HTML files compiled - " + target);
     return CompileEnd::Written;

@@ -16,7 +16,6 @@ namespace paginor {
 // The files a compile reads and writes besides the book's own.
 struct CompilePaths {
     std::string settingsFile; // FOLIVANT.INI; empty: the settings are not saved there
-    std::string configFile;   // the working copy of PAGSET.CFG, archived and then removed
     std::string compilerFile; // the program that carries the viewer after its own image
 };
 
@@ -30,19 +29,23 @@ enum class CompileEnd {
     Cancelled,    // the progress said stop
 };
 
-// Saves the settings (into paths.settingsFile, then paths.configFile), checks the target,
-// gathers the source files into `files`, asks about missing ones, enciphers the pages when
-// settings.encrypt says so, archives the files and the configuration, writes the e-book and
-// says so. `files` ends as the list should show it: once the archive is written, every entry
-// once (letter case ignored); before that, with what was gathered added. The compile's own work
-// files and the target are never gathered. A required but blank password is replaced in
-// `settings` by the default one, as saving does.
+// Saves the settings into paths.settingsFile, checks the target, gathers the source files into
+// `files` afresh (entries an earlier compile gathered go; those the author dropped or listed
+// stay), asks about missing ones, archives the files (each HTML page enciphered on its way into
+// the archive when settings.encrypt says so) and the book's configuration, writes the e-book
+// and says so. `files` ends as the list should show it: once the archive is written, every
+// entry once (letter case ignored); before that, with what was gathered added. The target and
+// what older compiles left in the folders are never gathered. A required but blank password is
+// replaced in `settings` by the default one, as saving does.
+//
+// The author's files are only read. The book holds them under names relative to it, in a fixed
+// order and dated by their own times, so that the same files and settings give the same bytes.
 //
 // `listDone`, when given, is told as soon as `files` holds each entry once, so that a window
 // shows the list behind the messages that follow.
 //
-// Whatever ends the compile, the work files are removed and every source page is back as it
-// was. Errors (FileError, SettingsValueError) are raised after that.
+// Every work file lies in a private work folder, removed whatever ends the compile; the target
+// appears only once complete. Errors (FileError, SettingsValueError) are raised after that.
 CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& files,
                        const CompilePaths& paths, Dialogs& dialogs, const CompileProgress& progress,
                        const std::function<void()>& listDone = {});

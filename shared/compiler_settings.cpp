@@ -45,8 +45,10 @@ void WriteText(const char* section, std::string_view key, const std::string& tex
     IniWriteString(section, std::string(key), text);
 }
 
-void WriteFileName(const char* section, std::string_view key, const std::string& name) {
-    IniWriteString(section, std::string(key), StripQuotes(name));
+void WriteFileName(const char* section, std::string_view key, const std::string& name,
+                   bool bareName) {
+    const std::string unquoted = StripQuotes(name);
+    IniWriteString(section, std::string(key), bareName ? FilePart(unquoted) : unquoted);
 }
 
 std::string ReadEnciphered(const char* section, const char* key, const std::string& byDefault) {
@@ -144,7 +146,14 @@ CompilerSettings LoadSettings(const std::string& fileName, const CompilerSetting
     return s;
 }
 
-void SaveSettings(const std::string& fileName, CompilerSettings& s) {
+namespace {
+
+// The book's copy names each file by its file-name part only, which is where the viewer looks
+// for it, and leaves out the compiler's own section, so that no folder of the build machine
+// goes into the book.
+enum class Copy { Compiler, Book };
+
+void WriteSettings(const std::string& fileName, CompilerSettings& s, Copy copy) {
     using namespace section;
     const std::string contact =
         TrimBlanks(s.contactText).empty() ? s.defaults.blankContactText : s.contactText;
@@ -181,9 +190,9 @@ void SaveSettings(const std::string& fileName, CompilerSettings& s) {
     for (size_t i = 0; i < s.buttonsShown.size(); ++i)
         WriteFlag(Buttons, BookButtons[i].name, s.buttonsShown[i]);
     for (size_t i = 0; i < ButtonCount; ++i)
-        WriteFileName(Buttons, BookButtons[i].focusKey, s.focusPictures[i]);
+        WriteFileName(Buttons, BookButtons[i].focusKey, s.focusPictures[i], copy == Copy::Book);
     for (size_t i = 0; i < ButtonCount; ++i)
-        WriteFileName(Buttons, BookButtons[i].noFocusKey, s.noFocusPictures[i]);
+        WriteFileName(Buttons, BookButtons[i].noFocusKey, s.noFocusPictures[i], copy == Copy::Book);
     for (size_t i = 0; i < ButtonCount; ++i)
         WriteText(Buttons, BookButtons[i].textKey, s.buttonTexts[i]);
 
@@ -191,20 +200,32 @@ void SaveSettings(const std::string& fileName, CompilerSettings& s) {
     for (size_t i = 0; i < MenuCommandCount; ++i)
         WriteText(Menu, MenuCommands[i].key, s.menuTexts[i]);
 
-    WriteFileName(Logo, "Gif", s.logoFile);
+    WriteFileName(Logo, "Gif", s.logoFile, copy == Copy::Book);
 
     WriteText(Html, "First",
               TrimBlanks(s.startPage).empty() ? std::string(DefaultStartPage) : s.startPage);
     WriteFlag(Html, "UnderlineLinks", s.underlineLinks);
 
-    WriteFileName(Sound, "MouseClickFile", s.clickSoundFile);
+    WriteFileName(Sound, "MouseClickFile", s.clickSoundFile, copy == Copy::Book);
     WriteFlag(Sound, "MouseClick", s.clickSound);
 
-    WriteText(Compiler, "Source", s.sourceDir);
-    WriteFileName(Compiler, "Exe", s.targetFile);
-    WriteFlag(Compiler, "Recurse", s.recurse);
-    WriteFlag(Compiler, "Encrypt", s.encrypt);
+    if (copy == Copy::Compiler) {
+        WriteText(Compiler, "Source", s.sourceDir);
+        WriteFileName(Compiler, "Exe", s.targetFile, false);
+        WriteFlag(Compiler, "Recurse", s.recurse);
+        WriteFlag(Compiler, "Encrypt", s.encrypt);
+    }
     IniClose();
+}
+
+} // namespace
+
+void SaveSettings(const std::string& fileName, CompilerSettings& settings) {
+    WriteSettings(fileName, settings, Copy::Compiler);
+}
+
+void SaveBookConfiguration(const std::string& fileName, CompilerSettings& settings) {
+    WriteSettings(fileName, settings, Copy::Book);
 }
 
 } // namespace paginor

@@ -88,4 +88,9 @@ CompilerSettings LoadSettings(const std::string& fileName,
 // would not come back intact from the file; FileError when the file cannot be written.
 void SaveSettings(const std::string& fileName, CompilerSettings& settings);
 
+// What goes into the book as its PAGSET.CFG: the keys SaveSettings writes, but without the
+// compiler's own section and with every picture and sound named by its file-name part only,
+// where the viewer looks for it, so that nothing of the build machine goes into the book.
+void SaveBookConfiguration(const std::string& fileName, CompilerSettings& settings);
+
 } // namespace paginor

@@ -35,7 +35,7 @@ std::string MarkerContent() {
 }
 
 void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
-                const std::string& targetFile) {
+                FileReplacement& target) {
     Descriptor compiler(::open(compilerFile.c_str(), O_RDONLY | O_CLOEXEC));
     if (compiler.get() < 0)
         throw FileErrorFromErrno("Cannot open file", compilerFile);
@@ -49,9 +49,8 @@ void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
     if (archive.get() < 0)
         throw FileErrorFromErrno("Cannot open file", archiveFile);
 
-    FileReplacement target(targetFile);
-    CopyRest(compiler.get(), compilerFile, target.fd(), targetFile);
-    CopyRest(archive.get(), archiveFile, target.fd(), targetFile);
+    CopyRest(compiler.get(), compilerFile, target.fd(), target.path());
+    CopyRest(archive.get(), archiveFile, target.fd(), target.path());
     target.Commit(0755);
 }
 

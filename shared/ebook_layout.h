@@ -3,6 +3,8 @@
 // stub starts at the second program header found in it.
 #pragma once
 
+#include "files.h"
+
 #include <string>
 
 namespace paginor {
@@ -13,12 +15,11 @@ inline constexpr char kMarkerFileName[] = "0000AAAA.0AA";
 // The marker's content: 1024 filler bytes and the product's two identification texts.
 std::string MarkerContent();
 
-// Writes the e-book `targetFile` (mode 0755, replacing any file of that name): the viewer stub,
-// from the second StubSignature of `compilerFile` to its end, followed by the whole of
-// `archiveFile`. The file appears only once complete. FileError naming the file when the
-// compiler file holds no viewer stub (nothing is written then) or a file cannot be read or
-// written.
+// Writes the e-book into `target` and puts it under its name (mode 0755, replacing any file of
+// that name): the viewer stub, from the second StubSignature of `compilerFile` to its end,
+// followed by the whole of `archiveFile`. FileError naming the file when the compiler file holds
+// no viewer stub (nothing is written then) or a file cannot be read or written.
 void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
-                const std::string& targetFile);
+                FileReplacement& target);
 
 } // namespace paginor

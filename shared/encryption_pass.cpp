@@ -4,15 +4,15 @@
 #include "page_files.h"
 #include "text.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <optional>
 #include <unistd.h>
 
 namespace paginor {
 
 namespace {
+
+constexpr char kBackupPrefix[] = "$_";
 
 std::string FolderOf(const std::string& entry) {
     const size_t cut = entry.find_last_of("/\\:");
@@ -25,9 +25,12 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
         throw FileErrorFromErrno("Cannot rename file " + from + " to", to);
 }
 
-void Delete(const std::string& file) {
-    if (::unlink(file.c_str()) != 0)
-        throw FileErrorFromErrno("Cannot delete file", file);
+// The page whose backup the entry names, or the entry itself.
+std::string PageOf(const std::string& entry) {
+    const std::string part = FilePart(entry);
+    if (part.size() <= 2 || part.rfind(kBackupPrefix, 0) != 0)
+        return entry;
+    return FolderOf(entry) + part.substr(2);
 }
 
 } // namespace
@@ -40,82 +43,48 @@ std::string BackupName(const std::string& entry) {
     std::string folder = FolderOf(entry);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    return folder + "$_" + FilePart(entry);
+    return folder + kBackupPrefix + FilePart(entry);
 }
 
-void RepairInterruptedPass(const std::vector<std::string>& entries) {
-    for (const std::string& page : entries) {
-        const std::string backup = BackupName(page);
-        if (!IsHtmlPageEntry(page) || !FileExists(backup))
+void RepairInterruptedPass(std::vector<SourceFile>& files) {
+    for (SourceFile& file : files) {
+        if (!IsHtmlPageEntry(file.name))
             continue;
+        const std::string page = PageOf(file.name);
+        const std::string backup = BackupName(page);
+        if (!IsRegularFile(backup))
+            continue;
+        file.name = page;
         if (!FileExists(page)) {
             RenameNoReplace(backup, page);
-        } else if (IsEncipheredPage(page)) {
-            Delete(page); // the enciphered copy; the backup holds the author's page
+        } else if (IsRegularFile(page) && IsEncipheredPage(page)) {
+            // The enciphered copy; the backup holds the author's page.
+            if (::unlink(page.c_str()) != 0)
+                throw FileErrorFromErrno("Cannot delete file", page);
             RenameNoReplace(backup, page);
         }
     }
 }
 
-void EncipherPass(const std::vector<std::string>& entries, std::vector<std::string>& enciphered,
-                  Dialogs& dialogs) {
-    for (const std::string& page : entries) {
-        if (!IsHtmlPageEntry(page) || !FileExists(page) ||
-            std::find(enciphered.begin(), enciphered.end(), page) != enciphered.end() ||
-            IsFramesetPage(page))
-            continue;
-        if (IsEncipheredPage(page)) {
-            dialogs.Message(MessageKind::Information, "",
-                            "File: " + page + " is already encrypted");
-            continue;
-        }
-        const std::string backup = BackupName(page);
-        if (FileExists(backup)) {
-            dialogs.Message(MessageKind::Warning, "",
-                            "File: " + page + " is stored as it is, not enciphered: " + backup +
-                                " is in the way.");
-            continue;
-        }
-        RenameNoReplace(page, backup);
-        EncipherResult result = EncipherResult::Enciphered;
-        try {
-            result = EncipherPageFile(backup, page);
-        } catch (const FileError&) {
-            if (FileExists(page))
-                ::unlink(page.c_str());
-            RenameNoReplace(backup, page);
-            throw;
-        }
-        if (result != EncipherResult::Enciphered) {
-            RenameNoReplace(backup, page);
-            dialogs.Message(MessageKind::Warning, "",
-                            "File: " + page +
-                                " is stored as it is, not enciphered: it holds characters that "
-                                "would not survive enciphering.");
-            continue;
-        }
-        enciphered.push_back(page);
+std::optional<std::string> EncipheredForArchive(const std::string& page, const std::string& bytes,
+                                                Dialogs& dialogs) {
+    if (IsFramesetPage(bytes))
+        return std::nullopt;
+    std::string enciphered;
+    switch (EncipherPage(bytes, enciphered)) {
+    case EncipherResult::Enciphered:
+        return enciphered;
+    case EncipherResult::AlreadyEnciphered:
+        dialogs.Message(MessageKind::Information, "", "File: " + page + " is already encrypted");
+        return std::nullopt;
+    case EncipherResult::WouldBeDamaged:
+        dialogs.Message(MessageKind::Warning, "",
+                        "File: " + page +
+                            " is stored as it is, not enciphered: it holds characters that would "
+                            "not survive enciphering.");
+        return std::nullopt;
     }
-}
-
-void RestorePass(const std::vector<std::string>& enciphered) {
-    // One page that cannot be put back must not keep the others from coming back.
-    std::optional<FileError> firstError;
-    for (const std::string& page : enciphered) {
-        const std::string backup = BackupName(page);
-        try {
-            if (!FileExists(backup))
-                continue;
-            if (FileExists(page) && IsEncipheredPage(page))
-                Delete(page);
-            RenameNoReplace(backup, page);
-        } catch (const FileError& e) {
-            if (!firstError)
-                firstError = e;
-        }
-    }
-    if (firstError)
-        throw *firstError;
+    return std::nullopt;
 }
 
 } // namespace paginor

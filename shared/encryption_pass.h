@@ -1,10 +1,14 @@
-// Enciphering a book's HTML pages in their own folders for the time the archive is written.
-// Whatever fails or stops, every page ends under its own name with the content it had before,
-// and no backup is left behind.
+// Enciphered pages in the archive, and what older compiles left in the author's folders. The
+// compile enciphers each HTML page as the archive reads it: the author's files are never
+// written. Older compiles enciphered the pages in their own folders for the time the archive
+// was written; stopped between their two passes, they left a page enciphered beside its plain
+// "$_" backup, or only the backup.
 #pragma once
 
 #include "dialogs.h"
+#include "source_files.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,26 +17,22 @@ namespace paginor {
 // An entry whose file-name part holds ".htm" in any letter case.
 bool IsHtmlPageEntry(const std::string& entry);
 
-// "$_" + the file-name part, in the entry's own folder: the page waits there while its
-// enciphered copy takes its name.
+// "$_" + the file-name part, in the entry's own folder: where older compiles kept the page
+// while its enciphered copy had its name.
 std::string BackupName(const std::string& entry);
 
-// Puts back the pages of the list that an interrupted compile left enciphered beside their
-// backups (and a backup whose page is gone). A page that is plain while a backup stands beside
-// it keeps both files untouched: neither copy is lost. Run before the files are gathered into
-// the archive, whether or not this compile enciphers.
-void RepairInterruptedPass(const std::vector<std::string>& entries);
+// Puts back the pages of the list that an interrupted older compile left: a page left only as
+// its backup comes back under its own name, and an enciphered page beside its backup is
+// replaced by the backup. A plain page keeps a backup beside it untouched: neither copy is
+// lost. No backup stays in the list: an entry that named one names its page instead. FileError
+// when a page cannot be put back.
+void RepairInterruptedPass(std::vector<SourceFile>& files);
 
-// Moves every HTML page of the list aside under its backup name and writes its enciphered copy
-// under its own name, leaving frameset pages, missing entries and pages already enciphered
-// before the compile as they are. A page that would be damaged by enciphering, or whose backup
-// name is taken, stays plain and is reported. Every page enciphered is appended to
-// `enciphered` as soon as it is, so that RestorePass can put it back even when this pass or the
-// archive fails.
-void EncipherPass(const std::vector<std::string>& entries, std::vector<std::string>& enciphered,
-                  Dialogs& dialogs);
-
-// Deletes the enciphered copies and moves the plain pages back under their own names.
-void RestorePass(const std::vector<std::string>& enciphered);
+// What the archive stores for the HTML page `page`, whose bytes are `bytes`, when the pages
+// are enciphered: the enciphered page; or nothing when it goes in as it is: a frameset page
+// (the viewer reads those unfiltered), a page enciphered before the compile, or a page that
+// enciphering would damage (these two are reported).
+std::optional<std::string> EncipheredForArchive(const std::string& page, const std::string& bytes,
+                                                Dialogs& dialogs);
 
 } // namespace paginor

@@ -16,18 +16,15 @@ namespace {
 const char kArchiveError[] = "Archive error..";
 const char kStopped[] = "\rExtraction stopped.";
 
-// Makes the folders of `path` (relative, '/' separators) below extractionDir one level at a
-// time, in lower case; a failure is ignored (creating the file then fails and says so).
-// Returns the folder as made, ending in '/'.
+// Makes the folders of `path` (an ExtractedName) below extractionDir one level at a time; a
+// failure is ignored (creating the file then fails and says so). Returns the folder as made,
+// ending in '/'.
 std::string MakeDirPath(const std::string& extractionDir, const std::string& path) {
     std::string dir = extractionDir;
     size_t start = 0;
     for (size_t slash = path.find('/'); slash != std::string::npos;
          start = slash + 1, slash = path.find('/', start)) {
-        const std::string component = LowerAscii(path.substr(start, slash - start));
-        if (component.empty() || component == ".")
-            continue;
-        dir += component + "/";
+        dir += path.substr(start, slash - start) + "/";
         ::mkdir(dir.c_str(), 0777);
     }
     return dir;
@@ -42,6 +39,24 @@ Descriptor CreateReplacing(const std::string& path) {
 }
 
 } // namespace
+
+std::optional<std::string> ExtractedName(const std::string& entryName) {
+    const std::optional<std::string> path = ExtractionPath(entryName);
+    if (!path)
+        return std::nullopt;
+    std::string landed;
+    size_t start = 0;
+    for (size_t slash = path->find('/'); slash != std::string::npos;
+         start = slash + 1, slash = path->find('/', start)) {
+        const std::string component = LowerAscii(path->substr(start, slash - start));
+        if (!component.empty() && component != ".")
+            landed += component + "/";
+    }
+    landed += path->substr(start);
+    if (landed.empty())
+        return std::nullopt; // names nothing but the extraction folder itself
+    return landed;
+}
 
 std::vector<std::string> ExtractArchive(const std::string& archiveFile,
                                         const std::string& extractionDir, Dialogs& dialogs) {
@@ -65,7 +80,7 @@ std::vector<std::string> ExtractArchive(const std::string& archiveFile,
             report(kArchiveError, "Error retreiving filename.");
             return extractedFiles;
         }
-        const std::optional<std::string> path = ExtractionPath(entry.name);
+        const std::optional<std::string> path = ExtractedName(entry.name);
         EntryProblem problem = path ? walk.CheckDecodable() : EntryProblem::UnsafeName;
         if (EndsWalk(problem)) {
             reportEntry(entry.name, "cannot be read", problem);

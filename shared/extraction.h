@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace paginor {
 // every other problem is shown as a plain message box and the walk goes on where it can.
 std::vector<std::string> ExtractArchive(const std::string& archiveFile,
                                         const std::string& extractionDir, Dialogs& dialogs);
+
+// Where an entry lands below the extraction folder, as ExtractArchive writes it: its
+// ExtractionPath with the folders in lower case and without empty or "." steps. Nothing for a
+// name that is refused.
+std::optional<std::string> ExtractedName(const std::string& entryName);
 
 // Deletes the listed files and the directories that became empty below extractionDir (never
 // extractionDir itself). Failures are ignored: a folder that still holds something stays.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,10 +26,26 @@ FileError FileErrorFromErrno(const std::string& what, const std::string& path) {
     return FileError(what + " " + path + ": " + std::strerror(errno));
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+Descriptor OpenRegularFile(const std::string& path, struct stat* info) {
+    struct stat st {};
+    // Looked at before it is opened: opening a device can have effects of its own.
+    if (::stat(path.c_str(), &st) != 0)
         throw FileErrorFromErrno("Cannot open file", path);
+    Descriptor fd;
+    if (S_ISREG(st.st_mode)) {
+        fd = Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+            throw FileErrorFromErrno("Cannot open file", path);
+    }
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Cannot open file " + path + ": it is not a regular file");
+    if (info)
+        *info = st;
+    return fd;
+}
+
+std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
+    const Descriptor fd = OpenRegularFile(path);
     std::string bytes;
     char block[65536];
     for (;;) {
@@ -39,24 +56,59 @@ std::string ReadFileBytes(const std::string& path) {
             throw FileErrorFromErrno("Cannot read file", path);
         if (n == 0)
             return bytes;
+        if (static_cast<size_t>(n) > maxBytes - bytes.size())
+            throw FileError("Cannot read file " + path + ": it holds more than " +
+                            std::to_string(maxBytes) + " bytes");
         bytes.append(block, static_cast<size_t>(n));
     }
 }
 
-FileReplacement::FileReplacement(const std::string& path)
-    : path_(path), temp_(DirectoryOf(path) + "/.paginor-XXXXXX"),
-      fd_(::mkostemp(temp_.data(), O_CLOEXEC)) {
+FileReplacement::FileReplacement(const std::string& path) : path_(path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        throw FileErrorFromErrno("Cannot create file", path_);
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw FileErrorFromErrno("Cannot create file", path_);
+    const std::string dir = DirectoryOf(path);
+    fd_ = Descriptor(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd_.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        temp_ = dir + "/.paginor-XXXXXX"; // a file system without unnamed files
+        fd_ = Descriptor(::mkostemp(temp_.data(), O_CLOEXEC));
+    }
     if (fd_.get() < 0)
         throw FileErrorFromErrno("Cannot create file", path_);
 }
 
 FileReplacement::~FileReplacement() {
-    if (!committed_)
+    if (!committed_ && !temp_.empty())
         ::unlink(temp_.c_str());
 }
 
+bool FileReplacement::NameTemporarily() {
+    std::random_device random;
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd_.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = DirectoryOf(path_) + "/.paginor-";
+        for (int i = 0; i < 8; ++i)
+            name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        // The first needs a privilege that most users lack; the second needs /proc.
+        if (::linkat(fd_.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 void FileReplacement::Commit(mode_t mode) {
-    if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0 || !fd_.Close() ||
+    if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0 ||
+        (temp_.empty() && !NameTemporarily()) || !fd_.Close() ||
         ::rename(temp_.c_str(), path_.c_str()) != 0)
         throw FileErrorFromErrno("Cannot create file", path_);
     committed_ = true;
@@ -81,6 +133,11 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& dir) {

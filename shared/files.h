@@ -4,8 +4,10 @@
 
 #include "descriptor.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace paginor {
@@ -18,11 +20,19 @@ public:
 // "<what> <path>: <reason of errno>"
 FileError FileErrorFromErrno(const std::string& what, const std::string& path);
 
-// The whole file; FileError "Cannot open file ..." when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+// Opens a file for reading without waiting on a named pipe or a device. FileError "Cannot open
+// file <path>: <reason>" when it cannot be opened or is not a regular file (a pipe or a device
+// could block a read for good or never end). `info`, when given, receives the file's status.
+Descriptor OpenRegularFile(const std::string& path, struct stat* info = nullptr);
 
-// A file written under a temporary name beside its own and renamed over it once complete, so
-// that a crash or a full disk never leaves half a file under its name. Dropped without Commit,
+// The whole of a regular file (see OpenRegularFile); FileError "Cannot open file ..." when it
+// cannot be read, and "Cannot read file ..." when it holds more than `maxBytes`.
+std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
+
+// A file written unnamed in the folder of its own name and put under that name only once
+// complete, so that a crash or a full disk never leaves half a file under its name, and a
+// process killed on the way leaves nothing in the folder. An existing file that may not be
+// written (one the user made read-only) is refused, not renamed over. Dropped without Commit,
 // it leaves nothing behind. FileError "Cannot create file <path>: <reason>".
 class FileReplacement {
 public:
@@ -32,12 +42,15 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     int fd() const { return fd_.get(); }
+    const std::string& path() const { return path_; }
     // Gives the file its mode, flushes it to disk and puts it under its own name.
     void Commit(mode_t mode);
 
 private:
+    bool NameTemporarily();
+
     std::string path_;
-    std::string temp_;
+    std::string temp_; // the temporary name; empty while the file is unnamed
     Descriptor fd_;
     bool committed_ = false;
 };
@@ -48,6 +61,9 @@ private:
 void ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 bool FileExists(const std::string& path);
+
+// An existing regular file (or a link to one): no folder, pipe, socket or device.
+bool IsRegularFile(const std::string& path);
 
 // True when the directory could be made current: it exists and may be searched.
 // One trailing separator is ignored.

@@ -26,21 +26,21 @@ std::string FirstPageLine(const std::string& path);
 
 enum class EncipherResult {
     Enciphered,
-    // The first line already holds the marker; the destination was not touched.
+    // The first line already holds the marker; nothing was enciphered.
     AlreadyEnciphered,
-    // A byte would encipher to a CR and split its line; the destination was not touched.
+    // A byte would encipher to a CR and split its line; nothing was enciphered.
     WouldBeDamaged,
 };
 
-// Writes the header line and every line of the source enciphered, each followed by CR LF.
-// FileError when the source cannot be read or the destination cannot be written.
-EncipherResult EncipherPageFile(const std::string& source, const std::string& destination);
+// Puts into `enciphered` the header line and every line of the page enciphered, each followed
+// by CR LF.
+EncipherResult EncipherPage(std::string_view page, std::string& enciphered);
 
 // The first line holds the marker anywhere.
 bool IsEncipheredPage(const std::string& path);
 
-// Some line holds "FRAMESET" in any letter case.
-bool IsFramesetPage(const std::string& path);
+// Some line of the page holds "FRAMESET" in any letter case.
+bool IsFramesetPage(std::string_view page);
 
 // The lines a page shows: for an enciphered page (whose first line is exactly the header
 // line) every further line deciphered, for a plain page every line as it stands.

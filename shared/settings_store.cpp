@@ -11,6 +11,9 @@ namespace paginor {
 
 namespace {
 
+// Far more than any settings file of the programs holds; a larger file is no settings file.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
 struct Store {
     std::string fileName;
     std::vector<std::string> lines;
@@ -94,7 +97,7 @@ void IniOpen(const std::string& fileName) {
     store.fileName = fileName;
     store.lines.clear();
     if (FileExists(fileName))
-        store.lines = SplitSettingsLines(ReadFileBytes(fileName));
+        store.lines = SplitSettingsLines(ReadFileBytes(fileName, kMaxSettingsBytes));
 }
 
 std::string IniReadString(const std::string& section, const std::string& key,

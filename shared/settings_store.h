@@ -13,7 +13,8 @@
 namespace paginor {
 
 // Binds the store to the file and loads its lines; a missing file reads as empty.
-// FileError "Cannot open file ..." when the file exists but cannot be read.
+// FileError "Cannot open file ..." when the file exists but cannot be read or is no regular
+// file, "Cannot read file ..." when it holds more than 1 MiB.
 void IniOpen(const std::string& fileName);
 
 std::string IniReadString(const std::string& section, const std::string& key,

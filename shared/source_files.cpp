@@ -29,7 +29,7 @@ void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& fo
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const std::string& name : files)
-        found.push_back({dir + name, ""});
+        found.push_back({dir + name, "", true});
     for (const std::string& name : folders)
         AddFolder(dir + name + "/", recurse, found);
 }
@@ -46,13 +46,13 @@ std::vector<SourceFile> GatherFiles(const CompilerSettings& settings) {
         for (const std::string& picture : *pictures) {
             const std::string bare = FilePart(StripQuotes(picture));
             if (!TrimBlanks(bare).empty())
-                found.push_back({bare, ""});
+                found.push_back({bare, "", true});
         }
 
     for (const std::string* file : {&settings.logoFile, &settings.clickSoundFile}) {
         const std::string name = StripQuotes(*file);
         if (!TrimBlanks(name).empty())
-            found.push_back({name, FilePart(name)});
+            found.push_back({name, FilePart(name), true});
     }
     return found;
 }

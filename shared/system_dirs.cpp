@@ -60,12 +60,16 @@ std::string PrivateDirectory(const std::string& dir) {
 
 } // namespace
 
-std::string WindowsDirectory() {
+std::string SettingsFolder() {
     std::string base = WithoutTrailingSlash(Environment("XDG_CONFIG_HOME"));
     if (base.empty())
         base = HomeDirectory() + "/.config";
-    MakeDirectory(base);
-    const std::string dir = base + "/paginor";
+    return base + "/paginor";
+}
+
+std::string WindowsDirectory() {
+    const std::string dir = SettingsFolder();
+    MakeDirectory(dir.substr(0, dir.rfind('/')));
     MakeDirectory(dir);
     return dir;
 }

@@ -10,6 +10,9 @@ namespace paginor {
 // PAGSET.CFG and folivant.pwf. FileError when it cannot be made.
 std::string WindowsDirectory();
 
+// Where WindowsDirectory lies, without making it: for those who only read from it.
+std::string SettingsFolder();
+
 // This viewer instance's private extraction folder under $TMPDIR (default /tmp), made with
 // mode 0700 on the first call and the same for the whole run; ends in '/'. It keeps two
 // e-books apart and shuts out other users of a shared /tmp. FileError when it cannot be made.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
@@ -59,21 +61,24 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
-std::string CurrentDirectory() {
-    std::string dir(4096, '\0');
-    while (::getcwd(dir.data(), dir.size()) == nullptr) {
-        if (errno != ERANGE)
-            return "/";
-        dir.resize(dir.size() * 2);
-    }
-    dir.resize(dir.find('\0'));
-    return dir;
+// SOURCE_DATE_EPOCH, the reproducible-builds convention: no entry is dated later.
+time_t Clamped(time_t when) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch || !*epoch || std::strspn(epoch, "0123456789") != std::strlen(epoch))
+        return when;
+    errno = 0;
+    const unsigned long long limit = std::strtoull(epoch, nullptr, 10);
+    if (errno == 0 && limit < static_cast<unsigned long long>(when))
+        return static_cast<time_t>(limit);
+    return when;
 }
 
-// The time of the file in the format's local date and time (2-second steps, from 1980).
+// The time in the format's date and time (2-second steps, from 1980), counted in UTC so that
+// the time zone of the build never changes the bytes.
 void DosTime(time_t when, uint16_t& time, uint16_t& date) {
+    when = Clamped(when);
     std::tm local{};
-    ::localtime_r(&when, &local);
+    ::gmtime_r(&when, &local);
     if (local.tm_year < 80) {
         time = 0;
         date = (1 << 5) | 1; // 1 January 1980
@@ -101,6 +106,7 @@ struct ZipWriter::Job {
     Entry entry;
     std::string path;
     Descriptor in;
+    std::string bytes; // what is deflated when there is no file to read
     uint64_t statSize = 0;
     uint64_t size = 0;
     std::vector<unsigned char> data; // deflated
@@ -171,27 +177,33 @@ private:
 
     static void Deflate(Job& job, libdeflate_compressor* compressor,
                         std::vector<unsigned char>& input) {
-        // One byte more than the file had: a file that grew meanwhile is read to its end.
-        input.resize(job.statSize + 1);
-        size_t size = 0;
-        for (;;) {
-            const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
-            if (n < 0)
-                throw FileErrorFromErrno("Cannot read file", job.path);
-            size += static_cast<size_t>(n);
-            if (size < input.size())
-                break;
-            input.resize(input.size() * 2);
+        const void* data = job.bytes.data();
+        size_t size = job.bytes.size();
+        if (job.in.get() >= 0) {
+            // One byte more than the file had: a file that grew meanwhile is read to its end.
+            input.resize(job.statSize + 1);
+            size = 0;
+            for (;;) {
+                const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
+                if (n < 0)
+                    throw FileErrorFromErrno("Cannot read file", job.path);
+                size += static_cast<size_t>(n);
+                if (size < input.size())
+                    break;
+                input.resize(input.size() * 2);
+            }
+            job.in = Descriptor();
+            data = input.data();
         }
-        job.in = Descriptor();
         job.data.resize(libdeflate_deflate_compress_bound(compressor, size));
-        const size_t deflated = libdeflate_deflate_compress(compressor, input.data(), size,
-                                                            job.data.data(), job.data.size());
+        const size_t deflated =
+            libdeflate_deflate_compress(compressor, data, size, job.data.data(), job.data.size());
         if (deflated == 0)
             throw FileError("Cannot compress " + job.path + ": out of memory");
         job.data.resize(deflated);
         job.size = size;
-        job.entry.crc = libdeflate_crc32(0, input.data(), size);
+        job.entry.crc = libdeflate_crc32(0, data, size);
+        job.bytes = std::string();
     }
 
     std::mutex mutex_;
@@ -202,86 +214,24 @@ private:
     std::vector<std::thread> threads_;
 };
 
-std::string ZipEntryName(const std::string& path) {
-    std::string name = path;
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    if (name.size() >= 2 && name[1] == ':')
-        name.erase(0, 2);
-    if (name.find('/') == std::string::npos)
-        return name;
-    if (name[0] != '/')
-        name = CurrentDirectory() + "/" + name;
-
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string joined;
-    for (const std::string& part : parts)
-        joined += (joined.empty() ? "" : "/") + part;
-    return joined;
-}
-
-ZipWriter::ZipWriter(const std::string& archiveFile, const std::string& markerFile)
+ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
     : archiveFile_(archiveFile),
       out_(::open(archiveFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
     if (out_.get() < 0)
         throw FileErrorFromErrno("Cannot create file", archiveFile);
     deflaters_ = std::make_unique<Deflaters>();
-    const std::string name = ZipEntryName(markerFile);
-    if (!AddFile(markerFile, IsAscii(name) ? name : kMarkerFileName))
-        throw FileError("Cannot open file " + markerFile + ": it does not exist");
+    AddBytes(kMarkerFileName, MarkerContent(), markerTime);
 }
 
 ZipWriter::~ZipWriter() = default;
 
-bool ZipWriter::AddFile(const std::string& path) {
-    return AddFile(path, ZipEntryName(path));
-}
-
 bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
-    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (in.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return false;
-        throw FileErrorFromErrno("Cannot open file", path);
-    }
-    if (::fstat(in.get(), &st) != 0)
-        throw FileErrorFromErrno("Cannot read file", path);
-    if (!S_ISREG(st.st_mode))
+    if (!FileExists(path))
         return false;
+    struct stat st {};
+    Descriptor in = OpenRegularFile(path, &st);
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    CheckLimit(fileSize);
-    if (entries_.size() + jobs_.size() >= std::numeric_limits<uint16_t>::max())
-        throw FileError("Cannot add " + path + " to " + archiveFile_ +
-                        ": the archive holds as many files as it can");
-
-    Entry entry{};
-    entry.name = entryName;
-    for (char& c : entry.name)
-        if (c == '\\')
-            c = '/';
-    if (entry.name.size() > std::numeric_limits<uint16_t>::max())
-        throw FileError("Cannot add " + path + " to " + archiveFile_ + ": its name is too long");
-    entry.flags = zip::kFlagMaximumCompression;
-    if (!IsAscii(entry.name) && IsUtf8(entry.name))
-        entry.flags |= zip::kFlagUtf8Name;
-    DosTime(st.st_mtime, entry.time, entry.date);
-
+    Entry entry = NewEntry(entryName, path, fileSize, st.st_mtime);
     if (fileSize > kWholeFileLimit) {
         while (!jobs_.empty())
             WriteNextJob();
@@ -294,12 +244,45 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
     job->path = path;
     job->in = std::move(in);
     job->statSize = fileSize;
+    AddJob(std::move(job));
+    return true;
+}
+
+void ZipWriter::AddBytes(const std::string& entryName, std::string bytes, time_t time) {
+    auto job = std::make_shared<Job>();
+    job->entry = NewEntry(entryName, entryName, bytes.size(), time);
+    job->path = entryName;
+    job->statSize = bytes.size();
+    job->bytes = std::move(bytes);
+    AddJob(std::move(job));
+}
+
+ZipWriter::Entry ZipWriter::NewEntry(const std::string& entryName, const std::string& source,
+                                     uint64_t size, time_t time) const {
+    CheckLimit(size);
+    if (entries_.size() + jobs_.size() >= std::numeric_limits<uint16_t>::max())
+        throw FileError("Cannot add " + source + " to " + archiveFile_ +
+                        ": the archive holds as many files as it can");
+    Entry entry{};
+    entry.name = entryName;
+    for (char& c : entry.name)
+        if (c == '\\')
+            c = '/';
+    if (entry.name.size() > std::numeric_limits<uint16_t>::max())
+        throw FileError("Cannot add " + source + " to " + archiveFile_ + ": its name is too long");
+    entry.flags = zip::kFlagMaximumCompression;
+    if (!IsAscii(entry.name) && IsUtf8(entry.name))
+        entry.flags |= zip::kFlagUtf8Name;
+    DosTime(time, entry.time, entry.date);
+    return entry;
+}
+
+void ZipWriter::AddJob(std::shared_ptr<Job> job) {
     jobs_.push_back(job);
-    jobBytes_ += fileSize;
+    jobBytes_ += job->statSize;
     deflaters_->Add(std::move(job));
     while (jobs_.size() > kMaxJobs || (jobs_.size() > 1 && jobBytes_ > kJobBytes))
         WriteNextJob();
-    return true;
 }
 
 void ZipWriter::WriteNextJob() {

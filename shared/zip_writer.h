@@ -2,12 +2,15 @@
 // every entry is deflated at the highest setting, with its CRC-32 and sizes in the local header
 // (no data descriptor) and no extra field. Files are deflated whole, several at a time on the
 // machine's cores, and written in the order they were added; a file too large to hold whole is
-// streamed in its turn instead, so memory does not grow with a file's size.
+// streamed in its turn instead, so memory does not grow with a file's size. Entry times are the
+// files' own, never later than SOURCE_DATE_EPOCH when that is set, and counted in UTC: the same
+// files give the same bytes.
 #pragma once
 
 #include "descriptor.h"
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <string>
@@ -15,29 +18,23 @@
 
 namespace paginor {
 
-// The entry name of a file: '\' becomes '/', a drive ("C:") and the leading '/' go, and a name
-// with a folder stands for the file's full path ("/books/html/index.html" and
-// "C:\books\html\index.html" give "books/html/index.html"; a relative "html/index.html" is taken
-// from the current folder). A bare file name stays as it is.
-std::string ZipEntryName(const std::string& path);
-
 class ZipWriter {
 public:
-    // Creates the archive, replacing any file of that name, with the marker file as its first
-    // entry. The marker's local header must begin with the archive signature, so a marker path
-    // that is not plain ASCII (whose name would need the UTF-8 flag) is stored under its bare
-    // name. FileError when the archive cannot be written or the marker cannot be read.
-    ZipWriter(const std::string& archiveFile, const std::string& markerFile);
+    // Creates the archive, replacing any file of that name, with the marker entry (the marker
+    // file's name without a folder, and its content) as its first entry, dated `markerTime`.
+    // FileError when the archive cannot be written.
+    ZipWriter(const std::string& archiveFile, time_t markerTime);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Adds a file under ZipEntryName(path), or under `entryName` as given ('\' becomes '/').
-    // A name outside ASCII is stored as UTF-8 and flagged so. Returns false, writing nothing,
-    // when there is no such file. FileError when the file cannot be read or the archive written,
-    // or when the archive would pass the format's 4 GiB or 65535 entries.
-    bool AddFile(const std::string& path);
+    // Adds the file under `entryName` ('\' becomes '/'), dated by its modification time. A name
+    // outside ASCII is stored as UTF-8 and flagged so. Returns false, writing nothing, when there
+    // is no such file. FileError when it is not a regular file or cannot be read, when the
+    // archive cannot be written, or when it would pass the format's 4 GiB or 65535 entries.
     bool AddFile(const std::string& path, const std::string& entryName);
+    // Adds the bytes under `entryName` as AddFile does, dated `time`.
+    void AddBytes(const std::string& entryName, std::string bytes, time_t time);
 
     // Writes the central directory and the end record and closes the archive. FileError.
     void Finish();
@@ -59,6 +56,9 @@ private:
     // The fields the entry's local and central headers share, from the version needed to the
     // length of the extra field.
     static void PutSharedFields(std::string& header, const Entry& entry);
+    Entry NewEntry(const std::string& entryName, const std::string& source, uint64_t size,
+                   time_t time) const;
+    void AddJob(std::shared_ptr<Job> job);
     // Writes the oldest job once it is deflated.
     void WriteNextJob();
     void StreamFile(Entry& entry, const std::string& path, int in);

@@ -7,12 +7,12 @@
 #include "encryption_pass.h"
 #include "files.h"
 #include "page_files.h"
+#include "scoped_env.h"
 #include "scratch_dir.h"
 #include "scripted_dialogs.h"
 #include "signatures.h"
 #include "text.h"
 #include "viewer_config.h"
-#include "zip_writer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -53,6 +53,7 @@ protected:
         fs::copy(kSampleBook, book_, fs::copy_options::recursive);
         fs::create_directory(dir_ / "out");
         fs::create_directory(dir_ / "settings");
+        fs::create_directory(dir_ / "tmp");
         settings_.sourceDir = book_;
         settings_.targetFile = dir_ / "out/lantern-keeper.exe";
         settings_.startPage = "index.html";
@@ -77,14 +78,15 @@ protected:
         EXPECT_EQ(FilesIn(dir_ / "out"),
                   written ? std::set<std::string>{"lantern-keeper.exe"} : std::set<std::string>{});
         EXPECT_EQ(FilesIn(dir_ / "settings"), std::set<std::string>{"FOLIVANT.INI"});
+        EXPECT_EQ(FilesIn(dir_ / "tmp"), std::set<std::string>{});
     }
 
     test::ScratchDir dir_;
+    test::ScopedEnv tmp_{"TMPDIR", (dir_ / "tmp").c_str()};
     const std::string book_ = dir_ / "book";
     CompilerSettings settings_;
     std::vector<SourceFile> files_;
-    const CompilePaths paths_{dir_ / "settings/FOLIVANT.INI", dir_ / "settings/PAGSET.CFG",
-                              kCompiler};
+    const CompilePaths paths_{dir_ / "settings/FOLIVANT.INI", kCompiler};
     test::ScriptedDialogs dialogs_;
     std::map<std::string, std::string> before_;
 };
@@ -108,7 +110,7 @@ TEST_P(CompiledSampleBook, IsTheViewerFollowedByEveryFileAndLeavesTheSourcesAsTh
 
     const std::vector<test::BookEntry> entries = test::ReadBookEntries(Ebook());
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0].name, ZipEntryName(dir_ / "out/0000AAAA.0AA"));
+    EXPECT_EQ(entries[0].name, "0000AAAA.0AA");
     EXPECT_EQ(entries[0].bytes, MarkerContent());
     // Every file of the book, the logo and the click sound at the root, and the configuration.
     EXPECT_EQ(entries.size(), before_.size() + 4);
@@ -119,7 +121,7 @@ TEST_P(CompiledSampleBook, IsTheViewerFollowedByEveryFileAndLeavesTheSourcesAsTh
     int encipheredPages = 0;
     int framesetPages = 0;
     for (const auto& [path, bytes] : before_) {
-        const std::string name = ZipEntryName(book_ + "/" + path);
+        const std::string name = "book/" + path;
         ASSERT_EQ(stored.count(name), 1u) << name;
         const bool frameset = Contains(UpperAscii(bytes), "FRAMESET");
         framesetPages += frameset;
@@ -136,9 +138,9 @@ TEST_P(CompiledSampleBook, IsTheViewerFollowedByEveryFileAndLeavesTheSourcesAsTh
     EXPECT_GT(framesetPages, 0);
     EXPECT_EQ(encipheredPages > 0, encrypt);
 
-    const std::string configName = ZipEntryName(paths_.configFile);
-    ASSERT_EQ(stored.count(configName), 1u);
-    const ViewerConfig config = ReadViewerConfig(dir_.Write("read/PAGSET.CFG", stored[configName]));
+    EXPECT_EQ(entries.back().name, "PAGSET.CFG");
+    const ViewerConfig config =
+        ReadViewerConfig(dir_.Write("read/PAGSET.CFG", stored["PAGSET.CFG"]));
     EXPECT_EQ(config.caption, "The Lantern Keeper");
     EXPECT_EQ(config.logoName, "book-logo.gif");
     EXPECT_EQ(config.clickSoundName, "click.wav");
@@ -188,12 +190,18 @@ TEST_F(CompileBookTest, CompileKilledBetweenThePassesIsRepairedByTheNext) {
     // What a compile killed while the archive was written leaves behind.
     const std::string page = book_ + "/chapters/chapter1.html";
     fs::rename(page, BackupName(page));
-    ASSERT_EQ(EncipherPageFile(BackupName(page), page), EncipherResult::Enciphered);
+    std::string enciphered;
+    ASSERT_EQ(EncipherPage(dir_.Read("book/chapters/$_chapter1.html"), enciphered),
+              EncipherResult::Enciphered);
+    dir_.Write("book/chapters/chapter1.html", enciphered);
+    // ...and the page that it had not reached yet, which waits under its backup name alone.
+    fs::rename(book_ + "/index.html", book_ + "/$_index.html");
 
     ASSERT_EQ(Compile(), CompileEnd::Written);
     ExpectCleanUp(true);
     const std::map<std::string, std::string> stored = ByName(test::ReadBookEntries(Ebook()));
-    EXPECT_EQ(stored.at(ZipEntryName(page)), before_.at("chapters/chapter1.html"));
+    EXPECT_EQ(stored.at("book/chapters/chapter1.html"), before_.at("chapters/chapter1.html"));
+    EXPECT_EQ(stored.at("book/index.html"), before_.at("index.html"));
     for (const auto& [name, bytes] : stored)
         EXPECT_EQ(FilePart(name).rfind("$_", 0), std::string::npos) << name;
     for (const SourceFile& file : files_)
@@ -249,12 +257,12 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
     std::string compiler = kCompiler;
     c.arrange(settings_, files_, dialogs_, compiler);
     const std::string targetBefore = TargetBytes();
-    const CompilePaths paths{paths_.settingsFile, paths_.configFile, compiler};
-    bool pagesWereEnciphered = false;
+    const CompilePaths paths{paths_.settingsFile, compiler};
+    bool archiving = false;
     const CompileProgress progress = [&](const std::string& step, double) {
         if (step != "Archiving the files")
             return true;
-        pagesWereEnciphered = IsEncipheredPage(book_ + "/index.html");
+        archiving = true;
         if (c.failOnArchive)
             throw FileError("Cannot write file HelpData.Dat: No space left on device");
         return !c.stopOnArchive;
@@ -282,6 +290,7 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
             text.replace(book, 6, book_);
     }
     EXPECT_EQ(dialogs_.MessageTexts(), expected);
+    const bool written = !c.error && c.end == CompileEnd::Written;
     if (c.question) {
         ASSERT_EQ(dialogs_.questions.size(), 1u);
         EXPECT_EQ(dialogs_.questions[0].kind, MessageKind::Warning);
@@ -290,9 +299,8 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
         EXPECT_TRUE(dialogs_.questions.empty());
     }
     if (c.stopOnArchive || c.failOnArchive) {
-        EXPECT_TRUE(pagesWereEnciphered); // so the stop came between the passes
+        EXPECT_TRUE(archiving);
     }
-    const bool written = !c.error && c.end == CompileEnd::Written;
     ExpectCleanUp(written);
     // Without a book written, what stood under the target's name stands there as it was.
     if (written) {
@@ -381,14 +389,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     nullptr,
                     "/index.html/lantern-keeper.exe: there is no folder"},
-        FailureCase{"CancelBetweenThePasses",
+        FailureCase{"CancelWhileArchiving",
                     [](auto&, auto&, auto&, auto&) {},
                     CompileEnd::Cancelled,
                     {},
                     nullptr,
                     nullptr,
                     true},
-        FailureCase{"ErrorBetweenThePasses",
+        FailureCase{"ErrorWhileArchiving",
                     [](auto&, auto&, auto&, auto&) {},
                     CompileEnd::Written,
                     {},

@@ -10,7 +10,6 @@
 #include "scratch_dir.h"
 #include "text.h"
 #include "viewer_config.h"
-#include "zip_writer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -110,7 +109,7 @@ TEST_F(CompileCommandTest, CompilesTheSampleBookPlainAndEnciphered) {
         const std::string viewer = ReadFileBytes(kViewerImage);
         EXPECT_TRUE(ReadFileBytes(ebook).compare(0, viewer.size(), viewer) == 0);
         EXPECT_TRUE(ListArchive(ebook).Intact());
-        const std::string index = Stored(ebook)[ZipEntryName(dir_ / "book/index.html")];
+        const std::string index = Stored(ebook)["book/index.html"];
         EXPECT_EQ(SplitPageLines(index, LineEnds::CrOrCrLf).at(0) == EncipheredHeaderLine,
                   std::string(encrypt) == "--encrypt");
     }

@@ -96,7 +96,7 @@ TEST_F(CompileButton, WritesTheBookAndShowsWhatWentIn) {
     // Every file of the book once, and the logo with the name it is archived under.
     const std::vector<SourceFile> listed = form_->FileList()->SourceFiles();
     EXPECT_EQ(listed.size(), before_.size() + 1);
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), SourceFile{logo, "corner.gif"}), 1);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), SourceFile{logo, "corner.gif", true}), 1);
 }
 
 TEST_F(CompileButton, WithoutATargetSaysSoAfterSavingTheSettings) {

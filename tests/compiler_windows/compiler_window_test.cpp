@@ -180,7 +180,6 @@ TEST_F(CompilerWindowTest, ControlsCarryTheirNamesAndTexts) {
 
 TEST_F(CompilerWindowTest, FileNamesLiveInTheSettingsFolder) {
     EXPECT_EQ(form_->SettingsFileName(), SettingsFile());
-    EXPECT_EQ(form_->ConfigFileName(), config_ / "paginor/PAGSET.CFG");
     EXPECT_EQ(form_->StartDir(), std::filesystem::current_path().string());
 }
 

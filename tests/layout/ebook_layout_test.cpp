@@ -41,11 +41,13 @@ TEST(BuiltPrograms, CompilerFileCarriesTheViewerImageAfterItsOwn) {
 class WrittenEbook : public testing::Test {
 protected:
     void SetUp() override {
-        ZipWriter writer(archive_, dir_.Write("out/0000AAAA.0AA", MarkerContent()));
+        fs::create_directory(dir_ / "out");
+        ZipWriter writer(archive_, 0);
         for (const auto& [name, content] : book_)
             ASSERT_TRUE(writer.AddFile(dir_.Write("src/" + name, content), name));
         writer.Finish();
-        WriteEbook(kCompiler, archive_, ebook_);
+        FileReplacement ebook(ebook_);
+        WriteEbook(kCompiler, archive_, ebook);
     }
 
     test::ScratchDir dir_;
@@ -124,7 +126,8 @@ TEST(WriteEbook, CompilerFileWithoutTheViewerWritesNothing) {
     const std::string target = dir.Write("book", "an earlier e-book");
     for (const std::string& compiler : {kViewerImage, dir / "missing"}) {
         try {
-            WriteEbook(compiler, archive, target);
+            FileReplacement ebook(target);
+            WriteEbook(compiler, archive, ebook);
             ADD_FAILURE() << "no error for " << compiler;
         } catch (const FileError& error) {
             EXPECT_NE(std::string(error.what()).find(compiler), std::string::npos) << error.what();

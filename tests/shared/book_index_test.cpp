@@ -38,9 +38,12 @@ protected:
                                 "<body><p>The keeper trims the lamp.</p></body></html>\n");
         dir.Write("chapters/storm/night.html",
                   "<title>Night</title><p>A storm at night; the lamp burns.</p>");
-        const std::string plain = source.Write(
-            "log.html", "<title>Ciphered log</title>\r\n<p>The brass telescope lens.</p>\r\n");
-        EXPECT_EQ(EncipherPageFile(plain, dir / "chapters/log.html"), EncipherResult::Enciphered);
+        std::string enciphered;
+        EXPECT_EQ(
+            EncipherPage("<title>Ciphered log</title>\r\n<p>The brass telescope lens.</p>\r\n",
+                         enciphered),
+            EncipherResult::Enciphered);
+        dir.Write("chapters/log.html", enciphered);
         dir.Write("markup.html", "<p class=\"hiddenclass\">visible words</p>\n"
                                  "<script>var scriptword = 1;</script><style>.styleword{}</style>\n"
                                  "<!-- commentword -->\n");
@@ -60,7 +63,6 @@ protected:
     }
 
     test::ScratchDir dir;
-    test::ScratchDir source;
 };
 
 TEST_F(LighthouseBook, FindsPagesByTheTextTheReaderSees) {

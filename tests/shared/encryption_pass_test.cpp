@@ -1,3 +1,4 @@
+#include "book_entries.h"
 #include "encryption_pass.h"
 #include "files.h"
 #include "line_cipher.h"
@@ -16,21 +17,11 @@ const std::string kPage = "<html>\n<p>The lamp</p>\n</html>\n";
 const std::string kOtherPage = "<p>Report</p>\r\n";
 const std::string kFrameset = "<html><frameset cols=\"1,2\"></frameset></html>\n";
 
-class EncryptionPassTest : public testing::Test {
-protected:
-    test::ScratchDir dir;
-    test::ScriptedDialogs dialogs;
-
-    // Every file below the folder with its bytes.
-    std::map<std::string, std::string> Tree() const {
-        std::map<std::string, std::string> tree;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-            if (entry.is_regular_file())
-                tree[std::filesystem::relative(entry.path(), dir.path()).string()] =
-                    ReadFileBytes(entry.path());
-        return tree;
-    }
-};
+std::string EncipheredCopy(const std::string& page) {
+    std::string enciphered;
+    EXPECT_EQ(EncipherPage(page, enciphered), EncipherResult::Enciphered);
+    return enciphered;
+}
 
 TEST(EncryptionPassNames, PagesAndBackups) {
     EXPECT_TRUE(IsHtmlPageEntry("/book/Report.HTML"));
@@ -41,92 +32,109 @@ TEST(EncryptionPassNames, PagesAndBackups) {
     EXPECT_EQ(BackupName("Intro.html"), "$_Intro.html");
 }
 
-TEST_F(EncryptionPassTest, EnciphersPagesForTheArchiveAndPutsThemBackByteForByte) {
-    const std::vector<std::string> list = {dir.Write("index.html", kPage),
-                                           dir.Write("sub/Report.HTM", kOtherPage),
-                                           dir.Write("frames.html", kFrameset),
-                                           dir.Write("notes.txt", "text"),
-                                           dir.Write("pic.gif", "GIF89a"),
-                                           dir / "missing.html",
-                                           dir / "index.html" /* listed twice */};
-    const auto before = Tree();
-
-    std::vector<std::string> enciphered;
-    EncipherPass(list, enciphered, dialogs);
-    EXPECT_EQ(enciphered, (std::vector<std::string>{dir / "index.html", dir / "sub/Report.HTM"}));
-    EXPECT_TRUE(IsEncipheredPage(dir / "index.html"));
-    EXPECT_EQ(ReadPageLines(dir / "index.html"), SplitPageLines(kPage, LineEnds::Any));
-    EXPECT_EQ(dir.Read("$_index.html"), kPage);
-    EXPECT_EQ(dir.Read("sub/$_Report.HTM"), kOtherPage);
-    EXPECT_EQ(dir.Read("frames.html"), kFrameset);
-    EXPECT_TRUE(dialogs.messages.empty());
-
-    RestorePass(enciphered);
-    EXPECT_EQ(Tree(), before);
-}
-
-TEST_F(EncryptionPassTest, PageEncipheredBeforeTheCompileStaysAsItIs) {
-    const std::string stored = "THIS FILE IS {~ENCRYPTED~}\r\n" + EncipherLine("<p>x</p>") + "\r\n";
-    const std::string page = dir.Write("done.html", stored);
-    std::vector<std::string> enciphered;
-    EncipherPass({page}, enciphered, dialogs);
-    EXPECT_TRUE(enciphered.empty());
-    EXPECT_EQ(dialogs.MessageTexts(),
-              (std::vector<std::string>{"File: " + page + " is already encrypted"}));
-    RestorePass(enciphered);
-    EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{"done.html", stored}}));
-}
-
-TEST_F(EncryptionPassTest, StaleBackupBesideAPlainPageKeepsBothAndThePageStaysPlain) {
-    const std::string page = dir.Write("a.html", kPage);
-    dir.Write("$_a.html", "older text");
-    const auto before = Tree();
-    RepairInterruptedPass({page});
-    std::vector<std::string> enciphered;
-    EncipherPass({page}, enciphered, dialogs);
-    EXPECT_TRUE(enciphered.empty());
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Warning);
-    RestorePass(enciphered);
-    EXPECT_EQ(Tree(), before);
-}
-
-TEST_F(EncryptionPassTest, CompileKilledBetweenThePassesIsRepairedByTheNext) {
-    const std::vector<std::string> list = {dir.Write("a.html", kPage),
-                                           dir.Write("b.html", kOtherPage)};
-    std::vector<std::string> enciphered;
-    EncipherPass(list, enciphered, dialogs);
-    // Killed while putting pages back: b's enciphered copy already deleted.
-    std::filesystem::remove(dir / "b.html");
-
-    RepairInterruptedPass(list);
-    EXPECT_EQ(Tree(),
-              (std::map<std::string, std::string>{{"a.html", kPage}, {"b.html", kOtherPage}}));
-}
-
-TEST_F(EncryptionPassTest, PageThatWouldBeDamagedStaysPlain) {
-    const std::string bytes = "<p>ok</p>\n" + DecipherLine("x\ry") + "\n";
-    const std::string page = dir.Write("latin1.html", bytes);
-    std::vector<std::string> enciphered;
-    EncipherPass({page}, enciphered, dialogs);
-    EXPECT_TRUE(enciphered.empty());
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_NE(dialogs.messages[0].text.find(page), std::string::npos);
-    EXPECT_EQ(Tree(), (std::map<std::string, std::string>{{"latin1.html", bytes}}));
-}
-
-TEST_F(EncryptionPassTest, RestoreAfterAFailureBetweenThePasses) {
-    const std::vector<std::string> list = {dir.Write("a.html", kPage),
-                                           dir.Write("b.html", kOtherPage)};
-    const auto before = Tree();
-    std::vector<std::string> enciphered;
-    try {
-        EncipherPass(list, enciphered, dialogs);
-        throw FileError("Cannot create file HelpData.Dat: No space left on device");
-    } catch (const FileError&) {
-        RestorePass(enciphered);
+TEST(EncipheredForArchive, EnciphersPagesAndLeavesTheOthersAsTheyAre) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool enciphered;
+        const char* said; // part of the message shown, if any
+    };
+    const std::string alreadyEnciphered = EncipheredCopy(kPage);
+    for (const Case& c : {
+             Case{"Page", kPage, true, nullptr},
+             Case{"CrLfPage", kOtherPage, true, nullptr},
+             Case{"Frameset", kFrameset, false, nullptr},
+             Case{"AlreadyEnciphered", alreadyEnciphered, false, "is already encrypted"},
+             Case{"WouldBeDamaged", "<p>ok</p>\n" + DecipherLine("x\ry") + "\n", false,
+                  "would not survive enciphering"},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::ScriptedDialogs dialogs;
+        const std::optional<std::string> stored =
+            EncipheredForArchive("/book/page.html", c.bytes, dialogs);
+        EXPECT_EQ(stored.has_value(), c.enciphered);
+        if (stored) {
+            test::ScratchDir dir;
+            EXPECT_EQ(ReadPageLines(dir.Write("p.html", *stored)),
+                      SplitPageLines(c.bytes, LineEnds::Any));
+        }
+        if (!c.said) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_NE(dialogs.messages[0].text.find("/book/page.html"), std::string::npos);
+        EXPECT_NE(dialogs.messages[0].text.find(c.said), std::string::npos);
     }
-    EXPECT_EQ(Tree(), before);
+}
+
+// What an older compile, stopped between its two passes, left in a folder, and what the next
+// compile makes of it: the author's pages back under their own names, and no backup in the list.
+TEST(RepairInterruptedPass, PutsEveryPageBackAndListsNoBackup) {
+    using Tree = std::map<std::string, std::string>;
+    using Names = std::vector<std::string>;
+    const std::string enciphered = EncipheredCopy(kPage);
+    struct Case {
+        const char* what;
+        Tree before;
+        Names listed;
+        Tree after;
+        Names listedAfter;
+    };
+    for (const Case& c : {
+             Case{"OnlyTheBackupLeft",
+                  {{"$_a.html", kPage}},
+                  {"$_a.html"},
+                  {{"a.html", kPage}},
+                  {"a.html"}},
+             Case{"EncipheredPageBesideItsBackup",
+                  {{"a.html", enciphered}, {"$_a.html", kPage}},
+                  {"$_a.html", "a.html"},
+                  {{"a.html", kPage}},
+                  {"a.html", "a.html"}},
+             Case{"PageListedWithoutItsBackup",
+                  {{"a.html", enciphered}, {"$_a.html", kPage}},
+                  {"a.html"},
+                  {{"a.html", kPage}},
+                  {"a.html"}},
+             Case{"MissingPageListedWithItsBackupBeside",
+                  {{"$_a.html", kPage}},
+                  {"a.html"},
+                  {{"a.html", kPage}},
+                  {"a.html"}},
+             Case{"PlainPageKeepsABackupBesideIt",
+                  {{"a.html", kOtherPage}, {"$_a.html", kPage}},
+                  {"$_a.html", "a.html"},
+                  {{"a.html", kOtherPage}, {"$_a.html", kPage}},
+                  {"a.html", "a.html"}},
+             Case{"EncipheredPageWithoutBackupStays",
+                  {{"a.html", enciphered}},
+                  {"a.html"},
+                  {{"a.html", enciphered}},
+                  {"a.html"}},
+             Case{"NoPageIsNoBackup",
+                  {{"$_data.txt", "x"}, {"data.txt", "y"}},
+                  {"$_data.txt", "data.txt"},
+                  {{"$_data.txt", "x"}, {"data.txt", "y"}},
+                  {"$_data.txt", "data.txt"}},
+             Case{"MissingBackupEntryStaysMissing", {}, {"$_gone.html"}, {}, {"$_gone.html"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir;
+        std::filesystem::create_directories(dir / "book");
+        for (const auto& [name, bytes] : c.before)
+            dir.Write("book/" + name, bytes);
+        std::vector<SourceFile> files;
+        for (const std::string& name : c.listed)
+            files.push_back({dir / ("book/" + name), "", true});
+
+        RepairInterruptedPass(files);
+        EXPECT_EQ(test::FolderTree(dir / "book"), c.after);
+        Names listed;
+        for (const SourceFile& file : files)
+            listed.push_back(file.name.substr((dir / "book/").size()));
+        EXPECT_EQ(listed, c.listedAfter);
+    }
 }
 
 } // namespace

@@ -68,8 +68,7 @@ TEST_F(Extraction, WrittenArchiveComesBackByteForByte) {
         {"Übersicht.html", "<p>Grüße</p>"},
         {"logo.gif", "GIF89a"},
     };
-    const std::string marker = dir_.Write("Target/0000AAAA.0AA", MarkerContent());
-    ZipWriter writer(dir_ / "HelpData.Dat", marker);
+    ZipWriter writer(dir_ / "HelpData.Dat", 0);
     for (const auto& [name, content] : book)
         ASSERT_TRUE(writer.AddFile(dir_.Write("src/" + name, content), name));
     writer.Finish();
@@ -77,9 +76,8 @@ TEST_F(Extraction, WrittenArchiveComesBackByteForByte) {
     Extract(ReadFileBytes(dir_ / "HelpData.Dat"));
 
     EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.MessageTexts()[0];
-    // The marker is stored under its full path: folders come back in lower case.
-    const std::string markerPath = LowerAscii(dir_.path().substr(1)) + "/target/0000AAAA.0AA";
-    EXPECT_EQ(files_, Extracted({markerPath, "books/html/Index.HTML", "books/html/Text.html",
+    // Folders come back in lower case.
+    EXPECT_EQ(files_, Extracted({"0000AAAA.0AA", "books/html/Index.HTML", "books/html/Text.html",
                                  "books/pictures/Photo.jpg", "books/empty.txt", "Übersicht.html",
                                  "logo.gif"}));
     EXPECT_EQ(ReadFileBytes(files_[0]), MarkerContent());

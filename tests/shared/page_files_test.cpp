@@ -42,22 +42,23 @@ void PrintTo(const EncipherCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class EncipherPage : public testing::TestWithParam<EncipherCase> {};
+class EncipheredPage : public testing::TestWithParam<EncipherCase> {};
 
-TEST_P(EncipherPage, WritesHeaderAndEncipheredLinesAndReadsBack) {
+TEST_P(EncipheredPage, HoldsHeaderAndEncipheredLinesAndReadsBack) {
     const EncipherCase& c = GetParam();
     test::ScratchDir dir;
     const std::string source = dir.Write("page.html", c.source);
-    ASSERT_EQ(EncipherPageFile(source, dir / "out.html"), EncipherResult::Enciphered);
-    EXPECT_EQ(dir.Read("out.html"), Enciphered(c.lines));
-    EXPECT_EQ(dir.Read("page.html"), c.source);
+    std::string enciphered;
+    ASSERT_EQ(EncipherPage(c.source, enciphered), EncipherResult::Enciphered);
+    EXPECT_EQ(enciphered, Enciphered(c.lines));
+    dir.Write("out.html", enciphered);
     EXPECT_TRUE(IsEncipheredPage(dir / "out.html"));
     EXPECT_EQ(ReadPageLines(dir / "out.html"), c.lines);
     EXPECT_EQ(ReadPageLines(source), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EncipherPage,
+    Cases, EncipheredPage,
     testing::Values(
         EncipherCase{"Empty", "", {}},
         EncipherCase{"CrLf", "<p>a</p>\r\n<p>b</p>\r\n", {"<p>a</p>", "<p>b</p>"}},
@@ -73,33 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "c"}}),
     [](const testing::TestParamInfo<EncipherCase>& p) { return p.param.name; });
 
-TEST(EncipherPageFile, RefusesAPageWhoseFirstLineHoldsTheMarker) {
+TEST(EncipherPage, RefusesAPageWhoseFirstLineHoldsTheMarker) {
     test::ScratchDir dir;
     const std::string source = dir.Write("p.html", "<!-- ~ENCRYPTED~ -->\nplain text\n");
-    EXPECT_EQ(EncipherPageFile(source, dir / "out.html"), EncipherResult::AlreadyEnciphered);
-    EXPECT_FALSE(FileExists(dir / "out.html"));
+    std::string enciphered = "untouched";
+    EXPECT_EQ(EncipherPage(dir.Read("p.html"), enciphered), EncipherResult::AlreadyEnciphered);
+    EXPECT_EQ(enciphered, "untouched");
     EXPECT_TRUE(IsEncipheredPage(source));
     // ...yet the viewer shows it as plain: its first line is not the header line.
     EXPECT_EQ(ReadPageLines(source),
               (std::vector<std::string>{"<!-- ~ENCRYPTED~ -->", "plain text"}));
 }
 
-TEST(EncipherPageFile, RefusesAPageThatWouldEncipherToACarriageReturn) {
-    test::ScratchDir dir;
-    const std::string source = dir.Write("p.html", "ok\n" + DecipherLine("x\ry") + "\n");
-    dir.Write("out.html", "before");
-    EXPECT_EQ(EncipherPageFile(source, dir / "out.html"), EncipherResult::WouldBeDamaged);
-    EXPECT_EQ(dir.Read("out.html"), "before");
-}
-
-TEST(EncipherPageFile, MissingSourceNamesTheFile) {
-    test::ScratchDir dir;
-    try {
-        EncipherPageFile(dir / "none.html", dir / "out.html");
-        FAIL();
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find(dir / "none.html"), std::string::npos);
-    }
+TEST(EncipherPage, RefusesAPageThatWouldEncipherToACarriageReturn) {
+    std::string enciphered = "untouched";
+    EXPECT_EQ(EncipherPage("ok\n" + DecipherLine("x\ry") + "\n", enciphered),
+              EncipherResult::WouldBeDamaged);
+    EXPECT_EQ(enciphered, "untouched");
 }
 
 TEST(PageFiles, HeaderMustBeTheWholeFirstLine) {
@@ -127,9 +118,8 @@ TEST(PageFiles, FramesetTest) {
         {"<p>no frames</p>\r\n<!-- frameset -->", true},
         {"<p>a frame</p>\n<frame src=x>", false},
         {"", false}};
-    test::ScratchDir dir;
     for (const auto& [content, frameset] : cases)
-        EXPECT_EQ(IsFramesetPage(dir.Write("p.html", content)), frameset) << content;
+        EXPECT_EQ(IsFramesetPage(content), frameset) << content;
 }
 
 } // namespace

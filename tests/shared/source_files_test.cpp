@@ -32,18 +32,19 @@ protected:
 
 TEST_F(GatherFilesTest, WithoutRecursionOnlyTheTopFolder) {
     settings_.recurse = false;
-    EXPECT_EQ(GatherFiles(settings_),
-              (std::vector<SourceFile>{{Site(".hidden.html"), ""}, {Site("index.html"), ""}}));
+    EXPECT_EQ(GatherFiles(settings_), (std::vector<SourceFile>{{Site(".hidden.html"), "", true},
+                                                               {Site("index.html"), "", true}}));
 }
 
 TEST_F(GatherFilesTest, WithRecursionEveryFolderAtAnyDepthHiddenOnesIncluded) {
     settings_.recurse = true;
-    EXPECT_EQ(GatherFiles(settings_), (std::vector<SourceFile>{{Site(".hidden.html"), ""},
-                                                               {Site("index.html"), ""},
-                                                               {Site(".secret/b.html"), ""},
-                                                               {Site("empty/.keep"), ""},
-                                                               {Site("img/a.gif"), ""},
-                                                               {Site("img/deep/c.png"), ""}}));
+    EXPECT_EQ(GatherFiles(settings_),
+              (std::vector<SourceFile>{{Site(".hidden.html"), "", true},
+                                       {Site("index.html"), "", true},
+                                       {Site(".secret/b.html"), "", true},
+                                       {Site("empty/.keep"), "", true},
+                                       {Site("img/a.gif"), "", true},
+                                       {Site("img/deep/c.png"), "", true}}));
 }
 
 TEST_F(GatherFilesTest, TrailingSlashOfTheFolderIsNotDoubled) {
@@ -61,11 +62,11 @@ TEST_F(GatherFilesTest, SettingsNameFilesBesideTheFolder) {
     settings_.logoFile = "\"/art/my logo.gif\"";
     settings_.clickSoundFile = "/art/tick.wav";
     EXPECT_EQ(GatherFiles(settings_), (std::vector<SourceFile>{
-                                          {"back.bmp", ""},
-                                          {"home.bmp", ""},
-                                          {"exit.bmp", ""},
-                                          {"/art/my logo.gif", "my logo.gif"},
-                                          {"/art/tick.wav", "tick.wav"},
+                                          {"back.bmp", "", true},
+                                          {"home.bmp", "", true},
+                                          {"exit.bmp", "", true},
+                                          {"/art/my logo.gif", "my logo.gif", true},
+                                          {"/art/tick.wav", "tick.wav", true},
                                       }));
 }
 

@@ -1,41 +1,23 @@
 #include "ebook_layout.h"
 #include "files.h"
 #include "run_command.h"
+#include "scoped_env.h"
 #include "scratch_dir.h"
 #include "signatures.h"
 #include "zip_writer.h"
 
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace paginor {
 namespace {
 
-std::string CurrentDirectoryName() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer + 1) : "";
-}
-
-TEST(ZipEntryName, FullPathsLoseTheirDriveAndLeadingSeparator) {
-    const struct {
-        std::string path;
-        std::string expected;
-    } cases[] = {
-        {"/books/html/index.html", "books/html/index.html"},
-        {"C:\\books\\html\\index.html", "books/html/index.html"},
-        {"C:/Site/img/a.gif", "Site/img/a.gif"},
-        {"logo.gif", "logo.gif"},
-        {"C:logo.gif", "logo.gif"},
-        {"/books/./html/../img/a.gif", "books/img/a.gif"},
-        {"html/index.html", CurrentDirectoryName() + "/html/index.html"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ZipEntryName(c.path), c.expected) << c.path;
-}
-
 // What an independent reader sees in the archive: per entry its name, the flags, method,
 // version and extra-field length of its local header, whether the local header's CRC-32 and
-// sizes match the central directory, and the size of the data read back with its CRC checked.
+// sizes match the central directory, the size of the data read back with its CRC checked, and
+// the entry's date and time.
 std::string DescribedByPython(const std::string& archive) {
     const char* script = R"(
 import struct, sys, zipfile
@@ -45,7 +27,8 @@ for i in z.infolist():
     sig, ver, flags, method, t, d, crc, cs, us, nl, el = struct.unpack(
         '<IHHHHHIIIHH', data[i.header_offset:i.header_offset + 30])
     same = crc == i.CRC and cs == i.compress_size and us == i.file_size
-    print(i.filename, hex(flags), method, ver, el, same, len(z.read(i)), sep='|')
+    when = '%04d-%02d-%02d %02d:%02d:%02d' % i.date_time
+    print(i.filename, hex(flags), method, ver, el, same, len(z.read(i)), when, sep='|')
 )";
     const test::CommandResult result =
         test::RunCommand("PYTHONIOENCODING=utf-8 python3 -c " + test::ShellQuoted(script) + " " +
@@ -54,43 +37,75 @@ for i in z.infolist():
     return result.output;
 }
 
+// Gives the file a modification time, in seconds since 1970 (UTC).
+std::string Dated(const std::string& file, time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+    return file;
+}
+
+constexpr time_t k2001 = 1000000000;      // 2001-09-09 01:46:40 UTC
+constexpr time_t k2033 = 2000000000;      // 2033-05-18 03:33:20 UTC
+constexpr time_t kMarkerTime = 946684800; // 2000-01-01 00:00:00 UTC
+
 class WrittenArchive : public testing::Test {
 protected:
-    void SetUp() override {
+    void Write() {
         std::string big;
         for (int i = 0; big.size() < 100000; ++i)
             big += "line " + std::to_string(i * 7919 % 10007) + " of a page\n";
         bigSize_ = big.size();
-        marker_ = dir_.Write("target/0000AAAA.0AA", MarkerContent());
-        ZipWriter writer(archive_, marker_);
-        EXPECT_TRUE(writer.AddFile(dir_.Write("src/Index.html", "<html>home</html>")));
-        EXPECT_TRUE(writer.AddFile(dir_.Write("src/Chapters/Big.html", big)));
-        EXPECT_TRUE(writer.AddFile(dir_.Write("src/empty.txt", "")));
-        EXPECT_TRUE(writer.AddFile(dir_.Write("src/Übersicht.html", "ü")));
-        EXPECT_TRUE(writer.AddFile(dir_.Write("res/logo.gif", "GIF89a"), "logo.gif"));
-        EXPECT_FALSE(writer.AddFile(dir_ / "src/missing.html"));
-        EXPECT_FALSE(writer.AddFile(dir_ / "src"));
+        ZipWriter writer(archive_, kMarkerTime);
+        EXPECT_TRUE(writer.AddFile(Dated(dir_.Write("src/Index.html", "<html>home</html>"), k2001),
+                                   "Book/Index.html"));
+        EXPECT_TRUE(writer.AddFile(Dated(dir_.Write("src/Chapters/Big.html", big), k2033),
+                                   "Book/Chapters/Big.html"));
+        EXPECT_TRUE(writer.AddFile(Dated(dir_.Write("src/empty.txt", ""), 0), "Book\\empty.txt"));
+        EXPECT_TRUE(
+            writer.AddFile(Dated(dir_.Write("src/Übersicht.html", "ü"), k2001), "Übersicht.html"));
+        writer.AddBytes("PAGSET.CFG", "[Window]\r\n", k2001);
+        EXPECT_FALSE(writer.AddFile(dir_ / "src/missing.html", "missing.html"));
         writer.Finish();
     }
 
     test::ScratchDir dir_;
-    std::string archive_ = dir_ / "target/HelpData.Dat";
-    std::string marker_;
+    std::string archive_ = dir_ / "HelpData.Dat";
     size_t bigSize_ = 0;
 };
 
+// Dates are the files' own in UTC whatever the time zone; before 1980 they are 1 January 1980.
 TEST_F(WrittenArchive, HoldsEveryEntryAsTheViewerAndOtherReadersExpect) {
-    const std::string base = (dir_.path() + "/").substr(1);
+    test::ScopedEnv zone("TZ", "Pacific/Kiritimati");
+    test::ScopedEnv epoch("SOURCE_DATE_EPOCH", nullptr);
+    Write();
     EXPECT_EQ(DescribedByPython(archive_),
-              base + "target/0000AAAA.0AA|0x2|8|20|0|True|1059\n" + base +
-                  "src/Index.html|0x2|8|20|0|True|17\n" + base +
-                  "src/Chapters/Big.html|0x2|8|20|0|True|" + std::to_string(bigSize_) + "\n" +
-                  base + "src/empty.txt|0x2|8|20|0|True|0\n" + base +
-                  "src/Übersicht.html|0x802|8|20|0|True|2\n" + "logo.gif|0x2|8|20|0|True|6\n");
+              "0000AAAA.0AA|0x2|8|20|0|True|1059|2000-01-01 00:00:00\n"
+              "Book/Index.html|0x2|8|20|0|True|17|2001-09-09 01:46:40\n"
+              "Book/Chapters/Big.html|0x2|8|20|0|True|" +
+                  std::to_string(bigSize_) +
+                  "|2033-05-18 03:33:20\n"
+                  "Book/empty.txt|0x2|8|20|0|True|0|1980-01-01 00:00:00\n"
+                  "Übersicht.html|0x802|8|20|0|True|2|2001-09-09 01:46:40\n"
+                  "PAGSET.CFG|0x2|8|20|0|True|10|2001-09-09 01:46:40\n");
     EXPECT_EQ(ReadFileBytes(archive_).substr(0, 10), ArchiveSignature());
+    EXPECT_EQ(ReadFileBytes(archive_).substr(30, 12), kMarkerFileName);
+}
+
+TEST_F(WrittenArchive, NoEntryIsDatedAfterSourceDateEpoch) {
+    test::ScopedEnv epoch("SOURCE_DATE_EPOCH", "1500000000"); // 2017-07-14 02:40:00 UTC
+    Write();
+    const std::string described = DescribedByPython(archive_);
+    EXPECT_NE(described.find("Book/Index.html|0x2|8|20|0|True|17|2001-09-09 01:46:40"),
+              std::string::npos)
+        << described;
+    EXPECT_NE(described.find("Book/Chapters/Big.html|0x2|8|20|0|True|" + std::to_string(bigSize_) +
+                             "|2017-07-14 02:40:00"),
+              std::string::npos)
+        << described;
 }
 
 TEST_F(WrittenArchive, PassesInfoZipsTest) {
+    Write();
     const test::CommandResult result = test::RunCommand("unzip -t " + test::ShellQuoted(archive_));
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("No errors detected"), std::string::npos) << result.output;
@@ -101,7 +116,8 @@ TEST_F(WrittenArchive, PassesInfoZipsTest) {
 TEST(ZipWriter, ManyFilesAndOneTooLargeToHoldKeepTheirOrderAndBytes) {
     test::ScratchDir dir;
     const std::string archive = dir / "out/HelpData.Dat";
-    ZipWriter writer(archive, dir.Write("out/0000AAAA.0AA", MarkerContent()));
+    std::filesystem::create_directories(dir / "out");
+    ZipWriter writer(archive, 0);
     std::string large;
     for (int i = 0; large.size() < (9 << 20); ++i)
         large += std::to_string(i * 2654435761u) + " words of a very long page\n";
@@ -111,7 +127,8 @@ TEST(ZipWriter, ManyFilesAndOneTooLargeToHoldKeepTheirOrderAndBytes) {
                                        ? largeFile
                                        : dir.Write("src/page" + std::to_string(i) + ".html",
                                                    std::string(static_cast<size_t>(i * 97),
-                                                               static_cast<char>('a' + i % 26)))));
+                                                               static_cast<char>('a' + i % 26))),
+                                   "src/page" + std::to_string(i) + ".html"));
     writer.Finish();
 
     // Python's reader checks each entry's CRC-32 as it reads it.
@@ -130,24 +147,17 @@ print(len(entries), all(
     EXPECT_EQ(result.output, "80 True\n");
 }
 
-TEST(ZipWriter, MarkerOnAPathOutsideAsciiIsStoredUnderItsBareName) {
+TEST(ZipWriter, RefusesAFileThatIsNoRegularFileNamingIt) {
     test::ScratchDir dir;
-    const std::string marker = dir.Write("Bücher/0000AAAA.0AA", MarkerContent());
-    const std::string archive = dir / "Bücher/HelpData.Dat";
-    ZipWriter writer(archive, marker);
-    writer.Finish();
-    const std::string bytes = ReadFileBytes(archive);
-    EXPECT_EQ(bytes.substr(0, 10), ArchiveSignature());
-    EXPECT_EQ(bytes.substr(30, 12), "0000AAAA.0AA");
-}
-
-TEST(ZipWriter, MissingMarkerIsAnErrorNamingIt) {
-    test::ScratchDir dir;
+    const std::string pipe = dir / "pipe.html";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ZipWriter writer(dir / "HelpData.Dat", 0);
     try {
-        ZipWriter writer(dir / "HelpData.Dat", dir / "0000AAAA.0AA");
+        writer.AddFile(pipe, "pipe.html");
         FAIL() << "no error";
     } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find(dir / "0000AAAA.0AA"), std::string::npos);
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file " + pipe + ": it is not a regular file");
     }
 }
 

@@ -15,8 +15,7 @@ std::string ViewerProgram() {
 std::string MakeEbook(const ScratchDir& dir, const std::string& name, const BookFiles& files) {
     const std::string archive = dir / (name + ".archive");
     {
-        ZipWriter writer(archive,
-                         dir.Write("target/" + std::string(kMarkerFileName), MarkerContent()));
+        ZipWriter writer(archive, 0);
         for (const auto& [entry, content] : files)
             writer.AddFile(dir.Write("src-" + name + "/" + entry, content), entry);
         writer.Finish();
