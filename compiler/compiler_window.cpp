@@ -44,7 +44,8 @@ void SetText(QLineEdit* field, const std::string& text) {
 }
 
 // While the compile runs, the busy cursor gives way and its progress stays up under each box
-// that waits for the author: a progress that came up later would hide the box.
+// that waits for the author: a progress that came up later would hide the box. Once the
+// compile is done the progress goes, and the boxes that follow stand alone.
 class CompileDialogs : public Dialogs {
 public:
     CompileDialogs(Dialogs& boxes, QProgressDialog& progress) : boxes_(boxes), progress_(progress) {
@@ -68,10 +69,22 @@ public:
         return boxes_.Input(caption, prompt, defaultText, echo);
     }
 
+    // Shows how far the compile has got; false when the author cancelled.
+    bool Show(const std::string& step, double fraction) {
+        if (fraction >= 1.0) {
+            progress_.reset(); // hides it
+            return true;
+        }
+        progress_.setLabelText(QString::fromStdString(step));
+        progress_.setValue(static_cast<int>(fraction * 100));
+        return !progress_.wasCanceled();
+    }
+
 private:
     struct BoxUp {
         explicit BoxUp(QProgressDialog& progress) {
-            progress.show();
+            if (progress.value() >= progress.minimum()) // not yet done
+                progress.show();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
         }
         ~BoxUp() { QApplication::restoreOverrideCursor(); }
@@ -237,22 +250,23 @@ void CompilerWindow::Compile() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
     progress.setMinimumWidth(320);
-    // Stays at "Done" under the last box; reset below.
     progress.setAutoReset(false);
-    const CompileProgress showProgress = [&](const std::string& step, double fraction) {
-        progress.setLabelText(QString::fromStdString(step));
-        progress.setValue(static_cast<int>(fraction * 100));
-        return !progress.wasCanceled();
-    };
     {
         CompileDialogs dialogs(dialogs_, progress);
         ReportErrors(dialogs, [&] {
-            CompileBook(settings, files, {settingsFileName_, compilerFile_}, dialogs, showProgress,
-                        [&] { ShowFiles(files); });
+            CompileBook(
+                settings, files, {settingsFileName_, compilerFile_}, dialogs,
+                [&](const std::string& step, double fraction) {
+                    return dialogs.Show(step, fraction);
+                },
+                [&] { ShowFiles(files); });
         });
     }
     progress.reset();
     ShowFiles(files);
+    // The progress and the boxes have gone: the author goes on here.
+    raise();
+    activateWindow();
     if (Text(passwordEdit_) != settings.password) // a blank required password got the default one
         SetText(passwordEdit_, settings.password);
 }

@@ -4,6 +4,7 @@
 #include "console_dialogs.h"
 #include "files.h"
 #include "report_errors.h"
+#include "settings_store.h"
 #include "system_dirs.h"
 #include "text.h"
 #include "work_folder.h"
@@ -64,7 +65,7 @@ CompilerSettings LoadSettingsUntouched(const std::string& settingsFile) {
         return LoadSettings(settingsFile); // gives every default without making the file
     const WorkFolder work;
     const std::string copy = work.path() + "settings.ini";
-    ReplaceFileAtomically(copy, ReadFileBytes(settingsFile));
+    ReplaceFileAtomically(copy, ReadFileBytes(settingsFile, kMaxSettingsFileBytes));
     return LoadSettings(copy);
 }
 

@@ -11,9 +11,6 @@ namespace paginor {
 
 namespace {
 
-// Far more than any settings file of the programs holds; a larger file is no settings file.
-constexpr size_t kMaxSettingsBytes = 1 << 20;
-
 struct Store {
     std::string fileName;
     std::vector<std::string> lines;
@@ -97,7 +94,7 @@ void IniOpen(const std::string& fileName) {
     store.fileName = fileName;
     store.lines.clear();
     if (FileExists(fileName))
-        store.lines = SplitSettingsLines(ReadFileBytes(fileName, kMaxSettingsBytes));
+        store.lines = SplitSettingsLines(ReadFileBytes(fileName, kMaxSettingsFileBytes));
 }
 
 std::string IniReadString(const std::string& section, const std::string& key,

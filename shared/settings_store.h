@@ -7,10 +7,14 @@
 // user actions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace paginor {
+
+// Far more than any settings file of the programs holds; a larger file is no settings file.
+inline constexpr size_t kMaxSettingsFileBytes = 1 << 20;
 
 // Binds the store to the file and loads its lines; a missing file reads as empty.
 // FileError "Cannot open file ..." when the file exists but cannot be read or is no regular

@@ -2,6 +2,7 @@
 #include "book_entries.h"
 #include "compiler_window.h"
 #include "files.h"
+#include "run_command.h"
 #include "scratch_dir.h"
 #include "scripted_dialogs.h"
 #include "settings_store.h"
@@ -85,9 +86,15 @@ TEST_F(CompileButton, WritesTheBookAndShowsWhatWentIn) {
     const std::string logo = dir_.Write("art/corner.gif", dir_.Read("book/images/book-logo.gif"));
     Type("FilenameEdit2", logo);
     form_->findChild<QCheckBox*>("CheckBox16")->setChecked(true);
+    form_->ShowAboutWindow(); // another window has the focus
     Compile();
 
     EXPECT_EQ(dialogs_.MessageTexts(), std::vector<std::string>{"HTML files compiled - " + target});
+    // The compile is done when it says so: its progress has gone, and the author is back here.
+    EXPECT_EQ(dialogs_.overProgress, std::vector<bool>{false});
+    for (const QProgressDialog* progress : form_->findChildren<QProgressDialog*>())
+        EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     EXPECT_FALSE(test::ReadBookEntries(target).empty());
     EXPECT_EQ(test::FolderTree(book_), before_);
     EXPECT_EQ(Saved("Exe"), target);
@@ -97,6 +104,52 @@ TEST_F(CompileButton, WritesTheBookAndShowsWhatWentIn) {
     const std::vector<SourceFile> listed = form_->FileList()->SourceFiles();
     EXPECT_EQ(listed.size(), before_.size() + 1);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), SourceFile{logo, "corner.gif", true}), 1);
+}
+
+// What one compile gathered never goes into the book of another folder; what was dropped stays.
+TEST_F(CompileButton, SecondFolderGetsNothingOfTheFirst) {
+    Type("DirectoryEdit1", book_);
+    Type("FilenameEdit1", dir_ / "first.exe");
+    Compile();
+    const std::string dropped = dir_.Write("notes/extra.html", "<p>dropped</p>");
+    form_->TakeDroppedFiles({dropped});
+    dir_.Write("second/index.html", "<p>another book</p>");
+    Type("DirectoryEdit1", dir_ / "second");
+    Type("FilenameEdit1", dir_ / "second.exe");
+    Compile();
+
+    std::vector<std::string> names;
+    for (const test::BookEntry& entry : test::ReadBookEntries(dir_ / "second.exe"))
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"0000AAAA.0AA", "extra.html", "second/index.html",
+                                               "PAGSET.CFG"}));
+    EXPECT_EQ(form_->FileList()->count(), 2);
+}
+
+// The window and the command line write the same bytes from the same files and settings,
+// whatever the command line's current folder, temporary folder and time zone.
+TEST_F(CompileButton, WritesTheSameBytesAsTheCommandLine) {
+    Type("DirectoryEdit1", book_);
+    Type("FilenameEdit1", dir_ / "window.exe");
+    Type("FilenameEdit2", book_ + "/images/book-logo.gif");
+    Type("Edit4", "The Lantern Keeper");
+    form_->findChild<QCheckBox*>("CheckBox16")->setChecked(true);
+    Compile();
+    ASSERT_EQ(dialogs_.MessageTexts(),
+              std::vector<std::string>{"HTML files compiled - " + (dir_ / "window.exe")});
+
+    std::filesystem::create_directories(dir_ / "elsewhere/tmp");
+    const test::CommandResult command = test::RunCommand(
+        "cd " + test::ShellQuoted(dir_ / "elsewhere") +
+        " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TZ=America/St_Johns TMPDIR=" +
+        test::ShellQuoted(dir_ / "elsewhere/tmp") + " " + test::ShellQuoted(PAGINOR_BINDWORK) +
+        " compile --settings " + test::ShellQuoted(dir_ / "config/paginor/FOLIVANT.INI") +
+        " --target ../command.exe </dev/null 2>&1");
+    ASSERT_EQ(command.exitCode, 0) << command.output;
+    const test::CommandResult cmp =
+        test::RunCommand("cmp " + test::ShellQuoted(dir_ / "window.exe") + " " +
+                         test::ShellQuoted(dir_ / "command.exe"));
+    EXPECT_EQ(cmp.exitCode, 0) << cmp.output;
 }
 
 TEST_F(CompileButton, WithoutATargetSaysSoAfterSavingTheSettings) {

@@ -1,9 +1,11 @@
 #include "files.h"
+#include "other_user.h"
 #include "scratch_dir.h"
 #include "settings_store.h"
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace paginor {
 namespace {
@@ -171,6 +173,32 @@ TEST(SettingsStore, FailedSaveNamesTheFileAndKeepsTheChangeInMemory) {
     }
     EXPECT_EQ(IniReadString("S", "k", ""), "v");
     IniClose();
+}
+
+// The atomic save would rename over it: the author's read-only file would become writable.
+TEST(SettingsStore, FileTheAuthorMadeReadOnlyIsNotReplaced) {
+    if (!test::ModesCanBeChecked())
+        GTEST_SKIP() << "running as root without setpriv: file modes cannot be checked";
+    test::OpenScratchDir dir;
+    const std::string file = dir.Folder("settings") + "/FOLIVANT.INI";
+    const std::string said = test::RunWhereModesCount([&] {
+        ReplaceFileAtomically(file, "[Window]\r\nCaption=Mine\r\n");
+        ::chmod(file.c_str(), 0444);
+        std::string error = "<saved>";
+        try {
+            IniOpen(file);
+            IniWriteString("Window", "Caption", "Other");
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        IniClose();
+        return error + "|" + ReadFileBytes(file);
+    });
+    EXPECT_EQ(said,
+              "Cannot create file " + file + ": Permission denied|[Window]\r\nCaption=Mine\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
 TEST(SettingsStore, SecondOpenDropsUnsavedLines) {

@@ -3,6 +3,7 @@
 #include "archive_reader.h"
 #include "files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,14 @@ std::vector<BookEntry> ReadBookEntries(const std::string& ebook) {
     }
     EXPECT_FALSE(walk.cutShort()) << ebook;
     return entries;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::map<std::string, std::string> FolderTree(const std::string& folder) {

@@ -16,6 +16,9 @@ struct BookEntry {
 // does not decode fails the test.
 std::vector<BookEntry> ReadBookEntries(const std::string& ebook);
 
+// The names in the folder (not below it), sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+
 // Every file below the folder with its bytes, by its path relative to the folder.
 std::map<std::string, std::string> FolderTree(const std::string& folder);
 
