@@ -6,8 +6,8 @@
 namespace paginor {
 
 // The per-user settings folder, $XDG_CONFIG_HOME/paginor (default ~/.config/paginor), made
-// with mode 0700 when missing; no trailing separator. Holds FOLIVANT.INI, the working copy of
-// PAGSET.CFG and folivant.pwf. FileError when it cannot be made.
+// with mode 0700 when missing; no trailing separator. Holds FOLIVANT.INI and folivant.pwf.
+// FileError when it cannot be made.
 std::string WindowsDirectory();
 
 // Where WindowsDirectory lies, without making it: for those who only read from it.

@@ -389,6 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     nullptr,
                     "/index.html/lantern-keeper.exe: there is no folder"},
+        // Refused before the files are read, under the name the author gave.
+        FailureCase{"TargetCannotBeWritten",
+                    [](auto& s, auto&, auto&, auto&) { s.targetFile = "/proc/lantern-keeper.exe"; },
+                    CompileEnd::Written,
+                    {},
+                    nullptr,
+                    "Cannot create file /proc/lantern-keeper.exe: "},
         FailureCase{"CancelWhileArchiving",
                     [](auto&, auto&, auto&, auto&) {},
                     CompileEnd::Cancelled,
