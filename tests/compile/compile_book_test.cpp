@@ -186,24 +186,33 @@ TEST_F(CompileBookTest, TargetInsideTheCompileFolderNeverGoesIntoTheBook) {
     EXPECT_EQ(test::FolderTree(book_), before_);
 }
 
-TEST_F(CompileBookTest, CompileKilledBetweenThePassesIsRepairedByTheNext) {
-    // What a compile killed while the archive was written leaves behind.
+TEST_F(CompileBookTest, WhatAnOlderCompileLeftIsRepairedAndNeverArchived) {
+    // What an older compile, killed while its archive was written, left in the folder.
     const std::string page = book_ + "/chapters/chapter1.html";
     fs::rename(page, BackupName(page));
     std::string enciphered;
     ASSERT_EQ(EncipherPage(dir_.Read("book/chapters/$_chapter1.html"), enciphered),
               EncipherResult::Enciphered);
     dir_.Write("book/chapters/chapter1.html", enciphered);
-    // ...and the page that it had not reached yet, which waits under its backup name alone.
+    // ...and the page that it had not reached yet, which waits under its backup name alone, and
+    // the unfinished files of its replaces.
     fs::rename(book_ + "/index.html", book_ + "/$_index.html");
+    dir_.Write("book/.paginor-a1B2c3", "half a page");
+    dir_.Write("book/chapters/.paginor-abcd1234", "half a page");
+    before_[".paginor-a1B2c3"] = before_["chapters/.paginor-abcd1234"] = "half a page";
 
     ASSERT_EQ(Compile(), CompileEnd::Written);
     ExpectCleanUp(true);
+    // The start page is found under its own name alone.
+    EXPECT_EQ(dialogs_.MessageTexts(),
+              std::vector<std::string>{"HTML files compiled - " + settings_.targetFile});
     const std::map<std::string, std::string> stored = ByName(test::ReadBookEntries(Ebook()));
     EXPECT_EQ(stored.at("book/chapters/chapter1.html"), before_.at("chapters/chapter1.html"));
     EXPECT_EQ(stored.at("book/index.html"), before_.at("index.html"));
-    for (const auto& [name, bytes] : stored)
+    for (const auto& [name, bytes] : stored) {
         EXPECT_EQ(FilePart(name).rfind("$_", 0), std::string::npos) << name;
+        EXPECT_EQ(FilePart(name).rfind(".paginor-", 0), std::string::npos) << name;
+    }
     for (const SourceFile& file : files_)
         EXPECT_EQ(FilePart(file.name).rfind("$_", 0), std::string::npos) << file.name;
 }
