@@ -102,7 +102,7 @@ CompilerWindow::CompilerWindow(Dialogs& dialogs, QWidget* parent)
       dialogs_(dialogs) {
     setObjectName("Form1");
     setWindowTitle("Lanterly Paginor");
-    setWindowIcon(QIcon(":/compiler/paginor.png"));
+    setWindowIcon(QIcon(":/paginor.png"));
     ApplyNavyLook(this);
     // The panels have fixed sizes: a compact type keeps every control readable in them.
     QFont compact = font();
@@ -114,8 +114,10 @@ CompilerWindow::CompilerWindow(Dialogs& dialogs, QWidget* parent)
     panels->setGeometry(0, titleBand_->height(), kAllWidth, kHeight - titleBand_->height());
     const int panelHeight = panels->height();
     BuildFilesPanel(panels)->setGeometry(0, 0, kFilesWidth, panelHeight);
-    BuildViewerPanel(panels)->setGeometry(kFilesWidth, 0, kViewerWidth - kFilesWidth, panelHeight);
-    BuildSecurityPanel(panels)->setGeometry(kViewerWidth, 0, kAllWidth - kViewerWidth, panelHeight);
+    viewerPanel_ = BuildViewerPanel(panels);
+    viewerPanel_->setGeometry(kFilesWidth, 0, kViewerWidth - kFilesWidth, panelHeight);
+    securityPanel_ = BuildSecurityPanel(panels);
+    securityPanel_->setGeometry(kViewerWidth, 0, kAllWidth - kViewerWidth, panelHeight);
     // A thin rule where one panel ends and the next begins.
     for (int x : {kFilesWidth - 1, kViewerWidth - 1}) {
         auto* rule = new QFrame(panels);
@@ -160,6 +162,8 @@ void CompilerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void CompilerWindow::SetPanelWidth(int width) {
+    viewerPanel_->setVisible(width >= kViewerWidth);
+    securityPanel_->setVisible(width >= kAllWidth);
     setFixedSize(width, kHeight);
 }
 
@@ -282,7 +286,10 @@ void CompilerWindow::ClearFileList() {
 }
 
 void CompilerWindow::LaunchFileManager() {
-    OpenFileManager(Text(sourceDirField_));
+    if (!OpenFileManager(Text(sourceDirField_)))
+        dialogs_.Message(MessageKind::Error, "Error",
+                         "No file manager could be started. Drag the files onto the list from any "
+                         "program that lets you drag them.");
 }
 
 void CompilerWindow::SaveAndQuit() {
@@ -361,9 +368,9 @@ void CompilerWindow::ConnectBrowseButtons() {
             sourceDirField_->setText(dir);
     });
     connect(targetField_, &FileField::BrowseRequested, this, [this] {
-        QFileDialog dialog(this, "Create EXE", targetField_->text(), "Executable Files (*.exe)");
+        // An e-book is a program of any name: no filter, no ending added.
+        QFileDialog dialog(this, "Create E-book", targetField_->text());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("exe");
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             TakeChosenTarget(dialog.selectedFiles().constFirst());
     });

@@ -94,6 +94,9 @@ private:
     SettingsDefaults defaults_ = BuiltInDefaults();
 
     TitleBand* titleBand_ = nullptr;
+    // Hidden while the window is too narrow for them, so that Tab never walks into them.
+    QWidget* viewerPanel_ = nullptr;
+    QWidget* securityPanel_ = nullptr;
     HintSwitch* hints_ = nullptr;
     AboutWindow* aboutWindow_ = nullptr;
     ButtonsMenuEditor* editor_ = nullptr;

@@ -156,25 +156,25 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
     AddLabelled(layout, Label("Label1", "File List (HTML's + Images)", panel), fileList_);
     layout->setStretchFactor(fileList_, 1);
 
-    QLabel* dragNote = Label("Label3", "Drag Files from Windows Explorer", panel);
+    QLabel* dragNote = Label("Label3", "Drag Files from the File Manager", panel);
     QFont small = dragNote->font();
     small.setItalic(true);
     dragNote->setFont(small);
     dragNote->setAlignment(Qt::AlignCenter);
     layout->addWidget(dragNote);
 
-    QPushButton* launchExplorer =
-        Button("Button3", "Launch Explorer",
-               "You can drag files from Windows Explorer\r\n to the listbox "
+    QPushButton* openFileManager =
+        Button("Button3", "Open File Manager",
+               "You can drag files from the file manager\r\n to the listbox "
                "below.",
                panel);
-    connect(launchExplorer, &QPushButton::clicked, this, &CompilerWindow::LaunchFileManager);
+    connect(openFileManager, &QPushButton::clicked, this, &CompilerWindow::LaunchFileManager);
     QPushButton* clearList =
         Button("Button2", "Clear File List", "Clear ALL Files from the file list above.", panel);
     connect(clearList, &QPushButton::clicked, this, &CompilerWindow::ClearFileList);
     auto* listButtons = new QHBoxLayout;
     listButtons->setSpacing(4);
-    listButtons->addWidget(launchExplorer);
+    listButtons->addWidget(openFileManager);
     listButtons->addWidget(clearList);
     layout->addLayout(listButtons);
 
@@ -182,9 +182,9 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                          "Use the small button to the right of this edit box to browse\r\n for "
                          "the filename you want to create.",
                          "This button will bring up a dialog to help you specify the "
-                         "destination EXE file to create.",
+                         "destination e-book file to create.",
                          panel);
-    AddLabelled(layout, Label("Label2", "Compiled HTML EXE File Name", panel), targetField_);
+    AddLabelled(layout, Label("Label2", "Compiled E-book File Name", panel), targetField_);
     startPageEdit_ =
         Edit("Edit7", "index.html",
              "Enter the name of the first HTML file that should be displayed. \r\nThis is "
@@ -196,7 +196,7 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
     layout->addSpacing(6);
     QPushButton* compile = Button("Button1", "Compile HTML Files",
                                   "When you are happy with all your settings, \r\nClick this "
-                                  "button to compile your HTML's into an EXE",
+                                  "button to compile your HTML's into an e-book",
                                   panel);
     MakeHeading(compile, 0);
     compile->setMinimumHeight(30);

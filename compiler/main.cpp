@@ -1,5 +1,6 @@
 #include "compile_command.h"
 #include "compiler_window.h"
+#include "focus_frame_style.h"
 #include "qt_dialogs.h"
 #include "window_system.h"
 
@@ -36,8 +37,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
+    QApplication::setStyle(new paginor::FocusFrameStyle);
     QApplication::setApplicationName("Paginor");
+    // Desktops find the menu entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName("org.paginor.Paginor");
     paginor::QtDialogs dialogs;
     try {
         paginor::CompilerWindow window(dialogs);

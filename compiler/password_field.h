@@ -13,6 +13,10 @@ public:
 
     QAction* RevealAction() const { return reveal_; }
 
+protected:
+    // The eye is drawn in the field's own text colour, light or dark.
+    void changeEvent(QEvent* event) override;
+
 private:
     QAction* reveal_;
 };

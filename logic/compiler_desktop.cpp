@@ -10,11 +10,11 @@
 
 namespace paginor {
 
-void OpenFileManager(const std::string& folder) {
+bool OpenFileManager(const std::string& folder) {
     const QString shown = !folder.empty() && DirectoryExists(folder)
                               ? QString::fromStdString(folder)
                               : QDir::homePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(shown));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(shown));
 }
 
 std::string HelpBookPath(const std::string& programFolder) {

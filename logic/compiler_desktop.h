@@ -7,8 +7,8 @@
 namespace paginor {
 
 // Opens the desktop's file manager on the folder, or on the home folder when the folder is
-// empty or does not exist. A failure to start it is not reported.
-void OpenFileManager(const std::string& folder);
+// empty or does not exist; false when no file manager could be started.
+bool OpenFileManager(const std::string& folder);
 
 // The help e-book "folivant" of a compiler in `programFolder`: beside it in the build tree,
 // in Paginor's private folder once installed. Where neither holds it, the path beside it.

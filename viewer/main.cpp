@@ -13,6 +13,7 @@
 #include "window_system.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     paginor::RegisterBookScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Every window of the book, the search window and the boxes too.
+    QApplication::setWindowIcon(QIcon(":/paginor.png"));
     paginor::QuitOnSignals quitOnSignals;
     const int code = exportPdf ? paginor::ExportPdf(kOwnFile, argv[2], Parameter(argc, argv, 3),
                                                     std::cin, std::cerr)

@@ -24,12 +24,14 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace paginor {
 namespace {
@@ -62,6 +64,12 @@ protected:
     void Click(const char* name) { Click(form_.get(), name); }
 
     std::string SettingsFile() const { return config_ / "paginor/FOLIVANT.INI"; }
+
+    // Whether the widget lies wholly inside the window as wide as it is now.
+    bool Reachable(QWidget* widget) const {
+        const QRect place(widget->mapTo(form_.get(), QPoint(0, 0)), widget->size());
+        return form_->rect().contains(place);
+    }
 
     std::string Saved(const std::string& section, const std::string& key) {
         IniOpen(SettingsFile());
@@ -117,11 +125,11 @@ TEST_F(CompilerWindowTest, ControlsCarryTheirNamesAndTexts) {
         {"DirectoryEdit1", ""},
         {"CheckBox7", "Recurse Directories"},
         {"CheckBox16", "Encrypt HTML"},
-        {"Button3", "Launch Explorer"},
-        {"Label3", "Drag Files from Windows Explorer"},
+        {"Button3", "Open File Manager"},
+        {"Label3", "Drag Files from the File Manager"},
         {"Label1", "File List (HTML's + Images)"},
         {"Button2", "Clear File List"},
-        {"Label2", "Compiled HTML EXE File Name"},
+        {"Label2", "Compiled E-book File Name"},
         {"FilenameEdit1", ""},
         {"Label15", "Start HTML File Name"},
         {"Edit7", "index.html"},
@@ -170,8 +178,8 @@ TEST_F(CompilerWindowTest, ControlsCarryTheirNamesAndTexts) {
         }
     }
     EXPECT_EQ(Find("FilenameEdit1")->findChild<QToolButton*>()->toolTip(),
-              "This button will bring up a dialog to help you specify the destination EXE file "
-              "to create.");
+              "This button will bring up a dialog to help you specify the destination e-book "
+              "file to create.");
     EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
     EXPECT_EQ(form_->windowTitle(), "Lanterly Paginor");
     EXPECT_FALSE(form_->windowIcon().isNull());
@@ -186,9 +194,7 @@ TEST_F(CompilerWindowTest, FileNamesLiveInTheSettingsFolder) {
 TEST_F(CompilerWindowTest, PanelButtonsChangeTheWidth) {
     form_->show();
     auto reachable = [this](const char* name) {
-        QWidget* button = Find(name);
-        const QRect place(button->mapTo(form_.get(), QPoint(0, 0)), button->size());
-        return form_->rect().contains(place);
+        return Reachable(Find(name));
     };
     EXPECT_EQ(form_->size(), QSize(242, 460));
     EXPECT_FALSE(reachable("Button6"));
@@ -212,6 +218,34 @@ TEST_F(CompilerWindowTest, PanelButtonsChangeTheWidth) {
         EXPECT_EQ(reachable("Button6"), step.width > 242);
         EXPECT_EQ(reachable("Button8"), step.width == 692);
     }
+}
+
+// Tab stops only at what the window shows: the panels beyond its width are out of the chain.
+TEST_F(CompilerWindowTest, TabWalksOnlyTheControlsOnShow) {
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    std::vector<size_t> stops;
+    for (const char* widen : {"Button5", "Button6", static_cast<const char*>(nullptr)}) {
+        QWidget* first = Find("Button5");
+        first->setFocus(Qt::TabFocusReason);
+        std::set<QWidget*> walked{first};
+        for (int step = 0; step < 100; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (focused == first)
+                break;
+            EXPECT_TRUE(Reachable(focused)) << "Tab reaches " << focused->objectName().toStdString()
+                                            << " out of sight at width " << form_->width();
+            walked.insert(focused);
+        }
+        stops.push_back(walked.size());
+        if (widen)
+            Click(widen);
+    }
+    EXPECT_LT(stops[0], stops[1]);
+    EXPECT_LT(stops[1], stops[2]);
 }
 
 TEST_F(CompilerWindowTest, HintsShowOnlyWhileHelpIsOn) {
@@ -343,6 +377,60 @@ TEST_F(CompilerWindowTest, PasswordIsHiddenUntilTheAuthorAsksToSeeIt) {
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
 
+// WCAG's contrast ratio of two colours: 1 for the same, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dark desktop palette turns the fields dark: the password's eye and the aqua file list must
+// still read.
+TEST_F(CompilerWindowTest, PasswordEyeAndFileListReadInLightAndDarkPalettes) {
+    struct PaletteBack {
+        QPalette original = QApplication::palette();
+        ~PaletteBack() { QApplication::setPalette(original); }
+    } back;
+    QPalette dark = back.original;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+
+    for (const QPalette& palette : {back.original, dark}) {
+        // The desktop's palette is there before the window is.
+        QApplication::setPalette(palette);
+        form_ = std::make_unique<CompilerWindow>(dialogs_);
+        auto* password = Find<QLineEdit>("Edit5");
+        const QImage eye =
+            password->findChild<QAction*>("Edit5Reveal")->icon().pixmap(32).toImage();
+        double strongest = 0;
+        for (int y = 0; y < eye.height(); ++y)
+            for (int x = 0; x < eye.width(); ++x)
+                if (qAlpha(eye.pixel(x, y)) > 200)
+                    strongest =
+                        std::max(strongest, Contrast(eye.pixelColor(x, y),
+                                                     password->palette().color(QPalette::Base)));
+        EXPECT_GE(strongest, 3.0) << "eye on "
+                                  << palette.color(QPalette::Base).name().toStdString();
+
+        const QPalette list = form_->FileList()->palette();
+        EXPECT_GE(Contrast(list.color(QPalette::Text), list.color(QPalette::Base)), 4.5);
+        EXPECT_GE(Contrast(list.color(QPalette::HighlightedText), list.color(QPalette::Highlight)),
+                  3.0);
+    }
+}
+
 TEST_F(CompilerWindowTest, DropsAreRememberedOnceAndReplaceTheList) {
     form_->show();
     Drop({"/site/b.htm", "/site/A.htm", "/site/b.htm"});
@@ -384,6 +472,15 @@ TEST_F(CompilerWindowTest, ListKeepsArchiveNamesAndIgnoresCaseWhenSorting) {
 TEST_F(CompilerWindowTest, TargetDialogResultIsTakenAsItStands) {
     form_->TakeChosenTarget("/home/author/My Book.exe");
     EXPECT_EQ(Find<QLineEdit>("FilenameEdit1")->text(), "/home/author/My Book.exe");
+}
+
+// Without a desktop (as here) nothing can open folders; the author is told instead of nothing
+// happening.
+TEST_F(CompilerWindowTest, FileManagerThatCannotStartIsReported) {
+    Click("Button3");
+    EXPECT_EQ(dialogs_.MessageTexts(),
+              std::vector<std::string>{"No file manager could be started. Drag the files onto the "
+                                       "list from any program that lets you drag them."});
 }
 
 TEST_F(CompilerWindowTest, MissingHelpBookIsReported) {
