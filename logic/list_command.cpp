@@ -1,6 +1,7 @@
 #include "list_command.h"
 
 #include "archive_listing.h"
+#include "text.h"
 
 #include <iomanip>
 #include <ostream>
@@ -19,14 +20,17 @@ int ListCommand(const std::string& executable, std::ostream& out) {
     for (const ListedEntry& entry : listing.entries) {
         const bool ok = entry.problem == EntryProblem::None;
         damaged += ok ? 0 : 1;
+        // Names come from the book: they must not reach the terminal as they are.
         out << std::setw(10) << entry.size << "  " << (ok ? "ok       " : "DAMAGED  ")
-            << entry.name;
+            << EscapeControls(entry.name);
         if (!ok)
             out << " (" << EntryProblemText(entry.problem) << ")";
         out << "\n";
     }
     if (listing.cutShort)
         out << "The file ends inside its archive: it is incomplete.\n";
+    if (listing.directory != DirectoryProblem::None)
+        out << "The archive is damaged: " << DirectoryProblemText(listing.directory) << ".\n";
     out << listing.entries.size() << " entries, " << damaged << " damaged.\n";
     return listing.Intact() ? 0 : 1;
 }

@@ -57,11 +57,11 @@ bool IsLive(const std::string& path) {
 }
 
 // Held while counting and starting to listen, so that two viewers started at once do not
-// both find the other and both end.
+// both find the other and both end. A link planted in its place is not followed.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& dir)
-        : fd_(::open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        : fd_(::open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
         if (fd_ < 0)
             throw FileErrorFromErrno("Cannot open file", dir + "/lock");
         while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -89,6 +89,10 @@ SingleInstance::SingleInstance(std::string identity, QObject* parent)
     : QObject(parent), identity_(std::move(identity)) {}
 
 SingleInstance::~SingleInstance() {
+    StopListening();
+}
+
+void SingleInstance::StopListening() {
     if (server_)
         server_->close();
 }

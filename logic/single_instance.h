@@ -25,6 +25,9 @@ public:
     // Hands the text (tag 58) to every other live viewer, whatever its book.
     void Broadcast(const std::string& text);
 
+    // A viewer that is ending takes no more handovers, and a new start no longer counts it.
+    void StopListening();
+
 signals:
     // A handover from a process of the same user, on the main thread.
     void HandoverReceived(const std::string& text, int tag);

@@ -3,7 +3,7 @@
 namespace paginor {
 
 bool ArchiveListing::Intact() const {
-    if (!found || cutShort)
+    if (!found || cutShort || directory != DirectoryProblem::None)
         return false;
     for (const ListedEntry& entry : entries)
         if (entry.problem != EntryProblem::None)
@@ -15,19 +15,19 @@ ArchiveListing ListArchive(const std::string& archiveFile) {
     ArchiveListing listing;
     ArchiveWalk walk(archiveFile);
     listing.found = walk.start() == ArchiveWalk::Start::Found;
+    if (!listing.found)
+        return listing;
     while (walk.Next()) {
         ListedEntry listed{walk.entry().name, walk.entry().size, EntryProblem::None};
-        if (listed.name.empty())
-            listed.problem = EntryProblem::EmptyName;
-        else if (!ExtractionPath(listed.name))
-            listed.problem = EntryProblem::UnsafeName;
-        else
-            listed.problem = walk.Decode([](const unsigned char*, size_t) { return true; });
+        listed.problem = walk.Decode([](const unsigned char*, size_t) { return true; });
         listing.entries.push_back(listed);
         if (EndsWalk(listed.problem))
-            return listing;
+            break;
     }
     listing.cutShort = walk.cutShort();
+    listing.directory = walk.directoryProblem();
+    for (const ArchiveEntry& entry : walk.Unreached())
+        listing.entries.push_back({entry.name, entry.size, EntryProblem::NotReached});
     return listing;
 }
 

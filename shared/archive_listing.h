@@ -17,9 +17,13 @@ struct ListedEntry {
 struct ArchiveListing {
     bool found = false;    // the file has an archive appended
     bool cutShort = false; // the file ends inside the archive, after the last entry listed
+    DirectoryProblem directory = DirectoryProblem::None;
+    // The entries the walk met, in archive order, then those of the central directory that it
+    // never met (NotReached).
     std::vector<ListedEntry> entries;
 
-    // Found, complete, and every entry decodes to the size and CRC-32 of its header.
+    // Found, complete, in agreement with its central directory, and every entry decodes to
+    // the size and CRC-32 of its header.
     bool Intact() const;
 };
 

@@ -5,6 +5,7 @@
 #include "zip_format.h"
 
 #include <algorithm>
+#include <climits>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -22,18 +23,10 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool ClimbsUp(const std::string& path) {
-    size_t start = 0;
-    for (;;) {
-        const size_t end = path.find('/', start);
-        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") ==
-            0)
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
-}
+// A name longer than this cannot be a file name on the system.
+constexpr size_t kLongestComponent = NAME_MAX;
+// What the system allows a whole path, less room for the extraction folder's own path.
+constexpr size_t kLongestPath = PATH_MAX - 256;
 
 struct InflateEnd {
     void operator()(z_stream* stream) const { inflateEnd(stream); }
@@ -49,22 +42,30 @@ std::string EntryProblemText(EntryProblem problem) {
         return "its name is empty";
     case EntryProblem::UnsafeName:
         return "its name leads outside the extraction folder";
+    case EntryProblem::NameTooLong:
+        return "its name is longer than the system allows";
     case EntryProblem::Encrypted:
         return "it is encrypted";
     case EntryProblem::UnknownMethod:
         return "its compression method is not supported";
     case EntryProblem::SizesAfterData:
         return "its sizes are not in its header";
+    case EntryProblem::NotAsInDirectory:
+        return "its header does not agree with the archive's directory";
     case EntryProblem::CutShort:
         return "the e-book file ends inside it";
     case EntryProblem::BadData:
         return "its compressed data is damaged";
+    case EntryProblem::DataAfterStream:
+        return "its compressed data ends before its compressed size";
     case EntryProblem::WrongSize:
         return "its size differs from the size in its header";
     case EntryProblem::BadCrc:
         return "its data does not match its CRC-32 checksum";
     case EntryProblem::OutputFailed:
         return "it could not be written";
+    case EntryProblem::NotReached:
+        return "it is in the archive's directory, but its header cannot be found";
     }
     return "";
 }
@@ -74,20 +75,53 @@ bool EndsWalk(EntryProblem problem) {
            problem == EntryProblem::CutShort;
 }
 
-std::optional<std::string> ExtractionPath(const std::string& name) {
+std::string DirectoryProblemText(DirectoryProblem problem) {
+    switch (problem) {
+    case DirectoryProblem::None:
+        return "";
+    case DirectoryProblem::Missing:
+        return "its directory is missing";
+    case DirectoryProblem::Damaged:
+        return "its directory is damaged";
+    case DirectoryProblem::EntriesAstray:
+        return "its entries do not end where its directory begins";
+    }
+    return "";
+}
+
+EntryPath ExtractionPath(const std::string& name) {
+    const EntryPath unsafe{"", EntryProblem::UnsafeName};
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    const std::string filePart = FilePart(path);
-    if (!filePart.empty() && Contains(UpperAscii(path), "PAGSET.CFG"))
-        return filePart;
-    if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':')
-        return std::nullopt;
-    const size_t slash = path.rfind('/');
-    const std::string landed =
-        (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + filePart;
-    if (landed.empty() || landed[0] == '/' || ClimbsUp(landed))
-        return std::nullopt;
-    return landed;
+    // As FilePart, but whole: a longer part is refused, not cut.
+    const size_t cut = path.find_last_of("/:");
+    const std::string filePart = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::string landed;
+    if (!filePart.empty() && Contains(UpperAscii(path), "PAGSET.CFG")) {
+        landed = filePart;
+    } else {
+        if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':')
+            return unsafe;
+        const size_t slash = path.rfind('/');
+        landed = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + filePart;
+        if (landed.empty() || landed[0] == '/')
+            return unsafe;
+    }
+    for (size_t start = 0;;) {
+        const size_t end = landed.find('/', start);
+        const std::string_view component = std::string_view(landed).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
+        if (component == "." || component == "..")
+            return unsafe;
+        if (component.size() > kLongestComponent)
+            return {"", EntryProblem::NameTooLong};
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (landed.size() > kLongestPath)
+        return {"", EntryProblem::NameTooLong};
+    return {landed, EntryProblem::None};
 }
 
 // Takes the decoded bytes of one entry to the receiver and checks them against its header.
@@ -133,6 +167,63 @@ ArchiveWalk::ArchiveWalk(const std::string& archiveFile)
     start_ = Start::Found;
     fileSize_ = static_cast<uint64_t>(st.st_size);
     position_ = static_cast<uint64_t>(start);
+    directory_ = ReadArchiveDirectory(file_.get(), fileSize_, position_);
+    met_.assign(directory_.entries.size(), false);
+    for (size_t i = 0; i < directory_.entries.size(); ++i)
+        byOffset_.emplace(directory_.base + directory_.entries[i].offset, i);
+}
+
+std::optional<uint64_t> ArchiveWalk::DeclaredSize() const {
+    if (directory_.state != ArchiveDirectory::State::Read)
+        return std::nullopt;
+    uint64_t total = 0;
+    for (const DirectoryEntry& entry : directory_.entries)
+        total += entry.size;
+    return total;
+}
+
+DirectoryProblem ArchiveWalk::directoryProblem() const {
+    switch (directory_.state) {
+    case ArchiveDirectory::State::Missing:
+        return DirectoryProblem::Missing;
+    case ArchiveDirectory::State::Damaged:
+        return DirectoryProblem::Damaged;
+    case ArchiveDirectory::State::Read:
+        break;
+    }
+    return end_ && *end_ != directory_.start ? DirectoryProblem::EntriesAstray
+                                             : DirectoryProblem::None;
+}
+
+std::vector<ArchiveEntry> ArchiveWalk::Unreached() const {
+    std::vector<ArchiveEntry> unreached;
+    for (size_t i = 0; i < directory_.entries.size(); ++i) {
+        if (met_[i])
+            continue;
+        const DirectoryEntry& listed = directory_.entries[i];
+        ArchiveEntry entry;
+        entry.method = listed.method;
+        entry.crc = listed.crc;
+        entry.compressedSize = listed.compressedSize;
+        entry.size = listed.size;
+        entry.name = listed.name;
+        unreached.push_back(std::move(entry));
+    }
+    return unreached;
+}
+
+EntryProblem ArchiveWalk::MatchDirectory(uint64_t offset) {
+    if (directory_.state != ArchiveDirectory::State::Read)
+        return EntryProblem::None;
+    const auto found = byOffset_.find(offset);
+    if (found == byOffset_.end() || met_[found->second])
+        return EntryProblem::NotAsInDirectory;
+    met_[found->second] = true;
+    const DirectoryEntry& listed = directory_.entries[found->second];
+    const bool same = listed.name == entry_.name && listed.method == entry_.method &&
+                      listed.crc == entry_.crc && listed.compressedSize == entry_.compressedSize &&
+                      listed.size == entry_.size;
+    return same ? EntryProblem::None : EntryProblem::NotAsInDirectory;
 }
 
 size_t ArchiveWalk::Read(void* into, size_t size) {
@@ -150,14 +241,17 @@ bool ArchiveWalk::Next() {
         cutShort_ = true;
         return false;
     }
+    const uint64_t headerOffset = position_;
     unsigned char header[zip::kLocalHeaderSize];
     const size_t n = Read(header, sizeof header);
     if (n < 4 || (zip::Get32(header) == zip::kLocalHeaderSignature && n < sizeof header)) {
         cutShort_ = true;
         return false;
     }
-    if (zip::Get32(header) != zip::kLocalHeaderSignature)
+    if (zip::Get32(header) != zip::kLocalHeaderSignature) {
+        end_ = headerOffset;
         return false;
+    }
 
     entry_ = ArchiveEntry{};
     entry_.flags = zip::Get16(header + zip::kLocalFlags);
@@ -172,6 +266,7 @@ bool ArchiveWalk::Next() {
         return false;
     }
     entry_.name.resize(std::min(entry_.name.size(), entry_.name.find('\0')));
+    directoryMatch_ = MatchDirectory(headerOffset);
     remaining_ = zip::Get16(header + zip::kLocalExtraLength);
     if (Skip() == EntryProblem::CutShort) {
         cutShort_ = true;
@@ -182,10 +277,17 @@ bool ArchiveWalk::Next() {
     return true;
 }
 
-EntryProblem ArchiveWalk::CheckDecodable() const {
-    // First: without its sizes the entry cannot even be skipped.
+EntryProblem ArchiveWalk::Check() const {
+    // First what ends the walk: without its sizes the entry cannot even be skipped.
+    if (entry_.name.empty())
+        return EntryProblem::EmptyName;
     if (entry_.flags & zip::kFlagSizesAfterData)
         return EntryProblem::SizesAfterData;
+    if (const EntryProblem problem = ExtractionPath(entry_.name).problem;
+        problem != EntryProblem::None)
+        return problem;
+    if (directoryMatch_ != EntryProblem::None)
+        return directoryMatch_;
     if (entry_.flags & zip::kFlagEncrypted)
         return EntryProblem::Encrypted;
     if (entry_.method != zip::kMethodStored && entry_.method != zip::kMethodDeflated)
@@ -194,7 +296,7 @@ EntryProblem ArchiveWalk::CheckDecodable() const {
 }
 
 EntryProblem ArchiveWalk::Decode(const Receiver& receive) {
-    EntryProblem problem = CheckDecodable();
+    EntryProblem problem = Check();
     if (problem == EntryProblem::None) {
         Output output(entry_, receive);
         problem =
@@ -258,8 +360,12 @@ EntryProblem ArchiveWalk::InflateEntry(Output& output) {
                 output.Put(window.data(), window.size() - stream.avail_out);
             problem != EntryProblem::None)
             return problem;
-        if (result == Z_STREAM_END)
+        if (result == Z_STREAM_END) {
+            // The entry is exactly its stream: bytes after it would be read as nothing.
+            if (stream.avail_in != 0 || remaining_ != 0)
+                return EntryProblem::DataAfterStream;
             return output.Finish();
+        }
     }
 }
 

@@ -1,30 +1,38 @@
 // Reads the archive appended to an e-book strictly forward: from the first local header that
 // begins with ArchiveSignature, header after header, until a header of another kind (normally
-// the central directory, which is never read). Entry data is read bounded by its compressed
-// size, decoded while it is read and checked against the header's size and CRC-32.
+// the central directory). Every local header is checked against the central directory, entry
+// data is read bounded by its compressed size, decoded while it is read and checked against
+// the header's size and CRC-32.
 #pragma once
 
+#include "archive_directory.h"
 #include "descriptor.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace paginor {
 
 enum class EntryProblem {
     None,
-    EmptyName,      // the walk cannot go on
-    UnsafeName,     // absolute, with a drive, or climbing with ".."
-    Encrypted,      // skipped
-    UnknownMethod,  // neither stored nor deflated; skipped
-    SizesAfterData, // its length is not in its header: the walk cannot go on
-    CutShort,       // the file ends inside the entry: the walk cannot go on
-    BadData,        // the compressed data cannot be decoded
-    WrongSize,      // more or fewer bytes than its header says
-    BadCrc,         // the bytes do not match the header's CRC-32
-    OutputFailed,   // the receiver of the bytes refused them
+    EmptyName,        // the walk cannot go on
+    UnsafeName,       // absolute, with a drive, climbing with "..", or naming "." or ".."
+    NameTooLong,      // longer than the system allows a file name or path
+    Encrypted,        // skipped
+    UnknownMethod,    // neither stored nor deflated; skipped
+    SizesAfterData,   // its length is not in its header: the walk cannot go on
+    NotAsInDirectory, // its header disagrees with the central directory; skipped
+    CutShort,         // the file ends inside the entry: the walk cannot go on
+    BadData,          // the compressed data cannot be decoded
+    DataAfterStream,  // the Deflate stream ends before the entry's compressed size
+    WrongSize,        // more or fewer bytes than its header says
+    BadCrc,           // the bytes do not match the header's CRC-32
+    OutputFailed,     // the receiver of the bytes refused them
+    NotReached,       // listed in the central directory, but the walk never met its header
 };
 
 // Why the entry failed, as a clause for messages and listings.
@@ -33,10 +41,24 @@ std::string EntryProblemText(EntryProblem problem);
 // Whether no entry after one with this problem can be read.
 bool EndsWalk(EntryProblem problem);
 
+// How the central directory and the walk over the entries agree, as a whole.
+enum class DirectoryProblem {
+    None,
+    Missing,      // no end record closes the file
+    Damaged,      // the end record or the directory cannot be read
+    EntriesAstray // the entries do not end where the directory begins
+};
+
+std::string DirectoryProblemText(DirectoryProblem problem);
+
 // Where an entry lands below the extraction folder: its name with '/' for '\', and any name
-// holding "PAGSET.CFG" (in any case) at the root under its file part. Nothing when the name is
-// absolute, carries a drive or climbs with "..". A result ending in '/' names a folder.
-std::optional<std::string> ExtractionPath(const std::string& name);
+// holding "PAGSET.CFG" (in any case) at the root under its file part. A result ending in '/'
+// names a folder.
+struct EntryPath {
+    std::string path;                          // empty unless problem is None
+    EntryProblem problem = EntryProblem::None; // UnsafeName, NameTooLong or None
+};
+EntryPath ExtractionPath(const std::string& name);
 
 struct ArchiveEntry {
     uint16_t flags = 0;
@@ -51,10 +73,15 @@ class ArchiveWalk {
 public:
     enum class Start { Found, NoArchive, PositionFailed };
 
-    // Opens the file and goes to its archive. A file that cannot be opened has no archive.
+    // Opens the file, goes to its archive and reads its central directory. A file that cannot
+    // be opened has no archive.
     explicit ArchiveWalk(const std::string& archiveFile);
 
     Start start() const { return start_; }
+
+    // The sum of the sizes the central directory gives its entries; nothing when it could not
+    // be read.
+    std::optional<uint64_t> DeclaredSize() const;
 
     // Goes to the next entry, past whatever of the current one was not read. False at the end
     // of the entries; cutShort() then tells whether the file ended where the archive goes on.
@@ -62,8 +89,9 @@ public:
     bool cutShort() const { return cutShort_; }
     const ArchiveEntry& entry() const { return entry_; }
 
-    // Encrypted, UnknownMethod or SizesAfterData when the current entry cannot be decoded.
-    EntryProblem CheckDecodable() const;
+    // Why the current entry cannot be decoded, or None: its name, its header and what the
+    // central directory says of it.
+    EntryProblem Check() const;
 
     using Receiver = std::function<bool(const unsigned char* data, size_t size)>;
     // Decodes the current entry, handing the bytes to `receive` as they come (false from it
@@ -74,11 +102,18 @@ public:
     // Passes over the current entry's data: None, or CutShort when the file ends inside it.
     EntryProblem Skip();
 
+    // Once Next() has returned false, or the walk was given up: how the walk and the central
+    // directory agree, and the entries of the directory that the walk never met.
+    DirectoryProblem directoryProblem() const;
+    std::vector<ArchiveEntry> Unreached() const;
+
 private:
     class Output;
     EntryProblem CopyStoredEntry(Output& output);
     EntryProblem InflateEntry(Output& output);
     size_t Read(void* into, size_t size);
+    // What the directory says of the local header just read at `offset`.
+    EntryProblem MatchDirectory(uint64_t offset);
 
     Descriptor file_;
     Start start_ = Start::NoArchive;
@@ -88,6 +123,14 @@ private:
     bool cutShort_ = false;
     bool done_ = false;
     ArchiveEntry entry_;
+    EntryProblem directoryMatch_ = EntryProblem::None;
+
+    ArchiveDirectory directory_;
+    // Directory entries by the offset of their local header, and which of them the walk met.
+    std::unordered_map<uint64_t, size_t> byOffset_;
+    std::vector<bool> met_;
+    // Where the walk found the header that ended it.
+    std::optional<uint64_t> end_;
 };
 
 } // namespace paginor

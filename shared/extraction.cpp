@@ -1,10 +1,16 @@
 #include "extraction.h"
 
 #include "archive_reader.h"
+#include "config_format.h"
 #include "descriptor.h"
+#include "files.h"
 #include "text.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +36,13 @@ std::string MakeDirPath(const std::string& extractionDir, const std::string& pat
     return dir;
 }
 
+// Removes the folders of `path` below `root` (no trailing '/') that are empty, deepest first.
+void RemoveEmptyFolders(const std::string& path, const std::string& root) {
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > root.size();
+         slash = path.rfind('/', slash - 1))
+        ::rmdir(path.substr(0, slash).c_str());
+}
+
 // Creates the file, replacing whatever file is there; a link in its place is replaced, not
 // followed.
 Descriptor CreateReplacing(const std::string& path) {
@@ -38,12 +51,50 @@ Descriptor CreateReplacing(const std::string& path) {
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
+bool OutOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+std::string SizeText(uint64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double value = static_cast<double>(bytes) / 1024;
+    size_t unit = 0;
+    for (; value >= 1024 && unit + 1 < std::size(units); ++unit)
+        value /= 1024;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+// The book as the reader knows it: the program's file, not the link that names it.
+std::string BookName(const std::string& archiveFile) {
+    char resolved[PATH_MAX];
+    return ::realpath(archiveFile.c_str(), resolved) ? resolved : archiveFile;
+}
+
+std::string NoSpaceText(const std::string& archiveFile, const std::string& extractionDir,
+                        uint64_t needed) {
+    std::string text = "There is not enough free space to open the e-book " +
+                       BookName(archiveFile) + ": it needs " + SizeText(needed) + " in " +
+                       extractionDir;
+    if (const std::optional<uint64_t> free = FreeSpace(extractionDir))
+        text += ", where " + SizeText(*free) + " are free";
+    return text + ".";
+}
+
+bool IsConfigFile(const std::string& name) {
+    return ExtractionPath(name).path == ConfigFileBaseName;
+}
+
 } // namespace
 
 std::optional<std::string> ExtractedName(const std::string& entryName) {
-    const std::optional<std::string> path = ExtractionPath(entryName);
-    if (!path)
+    const EntryPath entryPath = ExtractionPath(entryName);
+    if (entryPath.problem != EntryProblem::None)
         return std::nullopt;
+    const std::string* path = &entryPath.path;
     std::string landed;
     size_t start = 0;
     for (size_t slash = path->find('/'); slash != std::string::npos;
@@ -58,67 +109,162 @@ std::optional<std::string> ExtractedName(const std::string& entryName) {
     return landed;
 }
 
-std::vector<std::string> ExtractArchive(const std::string& archiveFile,
-                                        const std::string& extractionDir, Dialogs& dialogs) {
-    std::vector<std::string> extractedFiles;
+Extraction ExtractArchive(const std::string& archiveFile, const std::string& extractionDir,
+                          Dialogs& dialogs) {
+    Extraction result;
     const auto report = [&](const char* caption, const std::string& text) {
         dialogs.Message(MessageKind::Plain, caption, text);
     };
+    // Names come from the book and are shown as it cannot steer a terminal with them.
+    const auto quoted = [](const std::string& name) {
+        return "\"" + EscapeControls(name) + "\"";
+    };
     // "The archive entry "x" is damaged: its data does not match its CRC-32 checksum."
     const auto reportEntry = [&](const std::string& name, const char* state, EntryProblem problem) {
-        report(kArchiveError, "The archive entry \"" + name + "\" " + state + ": " +
+        report(kArchiveError, "The archive entry " + quoted(name) + " " + state + ": " +
                                   EntryProblemText(problem) + "." +
                                   (EndsWalk(problem) ? kStopped : ""));
     };
 
     ArchiveWalk walk(archiveFile);
-    if (walk.start() == ArchiveWalk::Start::PositionFailed)
+    if (walk.start() == ArchiveWalk::Start::PositionFailed) {
         report(kArchiveError, "Error finding attached archive.");
+        result.intact = false;
+        return result;
+    }
+    if (walk.start() == ArchiveWalk::Start::NoArchive)
+        return result;
+    const std::optional<uint64_t> declared = walk.DeclaredSize();
+    if (const std::optional<uint64_t> free = FreeSpace(extractionDir);
+        declared && free && *declared > *free) {
+        report(kArchiveError, NoSpaceText(archiveFile, extractionDir, *declared));
+        result.outOfSpace = true;
+        return result;
+    }
+
+    // Set when the walk ended on a problem it has already reported.
+    bool stopped = false;
+    bool configWhole = false;
+    bool configFailed = false;
+    uint64_t writtenSoFar = 0;
+    const auto failed = [&](const std::string& name) {
+        result.intact = false;
+        configFailed = configFailed || IsConfigFile(name);
+    };
     while (walk.Next()) {
         const ArchiveEntry& entry = walk.entry();
-        if (entry.name.empty()) {
+        EntryProblem problem = walk.Check();
+        if (problem == EntryProblem::EmptyName) {
             report(kArchiveError, "Error retreiving filename.");
-            return extractedFiles;
+            result.intact = false;
+            break;
         }
-        const std::optional<std::string> path = ExtractedName(entry.name);
-        EntryProblem problem = path ? walk.CheckDecodable() : EntryProblem::UnsafeName;
         if (EndsWalk(problem)) {
             reportEntry(entry.name, "cannot be read", problem);
-            return extractedFiles;
+            failed(entry.name);
+            stopped = true;
+            break;
         }
         if (problem != EntryProblem::None) {
             reportEntry(entry.name, "was not extracted", problem);
+            failed(entry.name);
             continue;
         }
-        if (path->back() == '/') // a folder: made with the files inside it
+        const std::optional<std::string> landed = ExtractedName(entry.name);
+        if (!landed || landed->back() == '/') // a folder: made with the files inside it
             continue;
+        const std::string& path = *landed;
 
-        const std::string full = MakeDirPath(extractionDir, *path) + FilePart(*path);
+        const std::string full = MakeDirPath(extractionDir, path) + FilePart(path);
         Descriptor out = CreateReplacing(full);
+        int error = errno;
         if (out.get() < 0) {
-            report("Error Closing...", FilePart(entry.name));
+            RemoveEmptyFolders(full, extractionDir.substr(0, extractionDir.size() - 1));
+            if (OutOfSpace(error)) {
+                report(kArchiveError, NoSpaceText(archiveFile, extractionDir,
+                                                  declared.value_or(writtenSoFar + entry.size)) +
+                                          kStopped);
+                result.outOfSpace = true;
+                break;
+            }
+            report("Error Closing...", "The archive entry " + quoted(entry.name) +
+                                           " could not be written to " + full + ": " +
+                                           std::strerror(error) + ".");
+            failed(entry.name);
             continue;
         }
-        extractedFiles.push_back(full);
+        result.files.push_back(full);
+        error = 0;
         problem = walk.Decode([&](const unsigned char* data, size_t size) {
-            return WriteAll(out.get(), data, size);
+            if (WriteAll(out.get(), data, size))
+                return true;
+            error = errno;
+            return false;
         });
-        const bool closed = out.Close();
+        if (!out.Close() && error == 0)
+            error = errno;
+        writtenSoFar += entry.size;
+        if (problem != EntryProblem::None || error != 0) {
+            result.damagedFiles.push_back(full);
+            failed(entry.name);
+        } else if (IsConfigFile(entry.name)) {
+            configWhole = true;
+        }
+        if (OutOfSpace(error)) {
+            report(kArchiveError,
+                   NoSpaceText(archiveFile, extractionDir, declared.value_or(writtenSoFar)) +
+                       kStopped);
+            result.outOfSpace = true;
+            break;
+        }
         if (EndsWalk(problem)) {
             reportEntry(entry.name, "is incomplete", problem);
-            return extractedFiles;
+            stopped = true;
+            break;
         }
-        if (!closed || problem == EntryProblem::OutputFailed) {
-            report("Error Closing...", FilePart(entry.name));
+        if (error != 0) {
+            report("Error Closing...", "The archive entry " + quoted(entry.name) +
+                                           " could not be written to " + full + ": " +
+                                           std::strerror(error) + ".");
         } else if (problem != EntryProblem::None) {
             reportEntry(entry.name, "is damaged", problem);
         }
     }
-    if (walk.cutShort())
+    if (result.outOfSpace)
+        return result;
+
+    if (walk.cutShort()) {
         report(kArchiveError,
                std::string("The e-book file ends inside its archive: it is incomplete.") +
                    kStopped);
-    return extractedFiles;
+        result.intact = false;
+    } else if (!stopped && walk.directoryProblem() != DirectoryProblem::None) {
+        report(kArchiveError,
+               "The archive is damaged: " + DirectoryProblemText(walk.directoryProblem()) + ".");
+        result.intact = false;
+    }
+    const std::vector<ArchiveEntry> unreached = walk.Unreached();
+    if (!unreached.empty()) {
+        const std::string first = quoted(unreached[0].name);
+        report(kArchiveError,
+               unreached.size() == 1
+                   ? "The archive entry " + first +
+                         " was not extracted: " + EntryProblemText(EntryProblem::NotReached) + "."
+                   : std::to_string(unreached.size()) +
+                         " archive entries were not extracted: they are in the archive's "
+                         "directory, but their headers cannot be found (the first is " +
+                         first + ").");
+        for (const ArchiveEntry& entry : unreached)
+            failed(entry.name);
+    }
+    // A book that may well have held settings opens with none of its own only when nothing
+    // of it went missing.
+    result.configDamaged = configFailed || (!configWhole && !result.intact);
+    if (result.configDamaged)
+        report(kArchiveError, "The e-book " + BookName(archiveFile) +
+                                  " is damaged: its settings (" + std::string(ConfigFileBaseName) +
+                                  ") cannot be read whole, so it is not opened.");
+    return result;
 }
 
 void RemoveExtractedFiles(const std::vector<std::string>& extractedFiles,
@@ -130,13 +276,9 @@ void RemoveExtractedFiles(const std::vector<std::string>& extractedFiles,
     for (const std::string& path : extractedFiles)
         if (path.compare(0, below.size(), below) == 0)
             ::unlink(path.c_str());
-    for (const std::string& path : extractedFiles) {
-        if (path.compare(0, below.size(), below) != 0)
-            continue;
-        for (size_t slash = path.rfind('/'); slash > root.size();
-             slash = path.rfind('/', slash - 1))
-            ::rmdir(path.substr(0, slash).c_str());
-    }
+    for (const std::string& path : extractedFiles)
+        if (path.compare(0, below.size(), below) == 0)
+            RemoveEmptyFolders(path, root);
 }
 
 } // namespace paginor

@@ -9,13 +9,30 @@
 
 namespace paginor {
 
+struct Extraction {
+    // ExtractedFiles: the full paths of the files written, in archive order, as they really
+    // are on disk.
+    std::vector<std::string> files;
+    // Those among them whose bytes are not what the archive says.
+    std::vector<std::string> damagedFiles;
+    // Every entry the archive lists was extracted whole (also true without an archive).
+    bool intact = true;
+    // The book's files do not fit into the extraction folder's file system: nothing more was
+    // written, and the book cannot be shown.
+    bool outOfSpace = false;
+    // The configuration file is in the archive but could not be extracted whole, or the
+    // archive is too damaged to tell whether it holds one: the book must not be opened with
+    // every setting at its default, which permits everything.
+    bool configDamaged = false;
+};
+
 // Extracts every entry of the archive appended to `archiveFile` (the viewer passes
-// "/proc/self/exe") below `extractionDir` (ends in '/'); returns ExtractedFiles: the full paths
-// of the files written, in archive order, as they really are on disk. Folders are made in lower
-// case; file names keep their stored case. A file without an archive yields nothing, silently;
-// every other problem is shown as a plain message box and the walk goes on where it can.
-std::vector<std::string> ExtractArchive(const std::string& archiveFile,
-                                        const std::string& extractionDir, Dialogs& dialogs);
+// "/proc/self/exe") below `extractionDir` (ends in '/'). Folders are made in lower case; file
+// names keep their stored case. A file without an archive yields nothing, silently; every
+// other problem is shown as a plain message box, and the walk goes on where it can. Before
+// anything is written, the sizes the archive declares are compared with the free space.
+Extraction ExtractArchive(const std::string& archiveFile, const std::string& extractionDir,
+                          Dialogs& dialogs);
 
 // Where an entry lands below the extraction folder, as ExtractArchive writes it: its
 // ExtractionPath with the folders in lower case and without empty or "." steps. Nothing for a

@@ -5,6 +5,7 @@
 #include "descriptor.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -64,6 +65,10 @@ bool FileExists(const std::string& path);
 
 // An existing regular file (or a link to one): no folder, pipe, socket or device.
 bool IsRegularFile(const std::string& path);
+
+// The bytes an unprivileged user may still write on the folder's file system; nothing when
+// the system does not tell.
+std::optional<uint64_t> FreeSpace(const std::string& folder);
 
 // True when the directory could be made current: it exists and may be searched.
 // One trailing separator is ignored.

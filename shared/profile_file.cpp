@@ -5,6 +5,7 @@
 #include "text.h"
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace paginor {
 
@@ -58,39 +59,48 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
 
 } // namespace
 
-ProfileFile::ProfileFile(const std::string& fileName) {
+ProfileFile::ProfileFile(const std::string& fileName, uint64_t largest) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > largest)
+        throw FileError("The file " + fileName + " is damaged: it is larger than " +
+                        std::to_string(largest) + " bytes.");
+    std::string bytes;
     try {
-        lines_ = SplitPageLines(ReadFileBytes(fileName), LineEnds::Any);
+        bytes = ReadFileBytes(fileName);
     } catch (const FileError&) {
-        // A missing file gives every default.
+        return; // a missing file gives every default
     }
-}
-
-std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue) const {
-    bool inSection = false;
-    for (const std::string& raw : lines_) {
+    std::map<std::string, std::string>* section = nullptr;
+    for (const std::string& raw : SplitPageLines(bytes, LineEnds::Any)) {
         const std::string line = TrimTabsAndSpaces(raw);
         if (!line.empty() && line[0] == '[') {
-            if (inSection)
-                break; // only the first section of the name counts
             const size_t close = line.find(']');
-            const std::string name = TrimTabsAndSpaces(
-                line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            inSection = EqualIgnoringAsciiCase(name, section);
+            const std::string name = UpperAscii(TrimTabsAndSpaces(
+                line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            // Only the first section of a name counts; later ones are never reached.
+            const auto [at, added] = sections_.try_emplace(name);
+            section = added ? &at->second : nullptr;
             continue;
         }
         const size_t equals = line.find('=');
-        if (!inSection || equals == std::string::npos ||
-            !EqualIgnoringAsciiCase(TrimTabsAndSpaces(line.substr(0, equals)), key))
+        if (!section || equals == std::string::npos)
             continue;
         std::string value = TrimTabsAndSpaces(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        return value.substr(0, kLongestValue);
+        section->try_emplace(UpperAscii(TrimTabsAndSpaces(line.substr(0, equals))),
+                             value.substr(0, kLongestValue));
     }
-    return defaultValue;
+}
+
+std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue) const {
+    const auto found = sections_.find(UpperAscii(section));
+    if (found == sections_.end())
+        return defaultValue;
+    const auto value = found->second.find(UpperAscii(key));
+    return value == found->second.end() ? defaultValue : value->second;
 }
 
 int32_t ProfileFile::ReadInteger(const std::string& section, const std::string& key,

@@ -1,18 +1,20 @@
 // A read-only profile file with the rules of the system's private-profile reader: section and
 // key names without regard to case, the first occurrence wins, blanks and one pair of quotes
-// removed from values, at most 1023 characters.
+// removed from values, at most 1023 characters. The file is read once into an index, so that
+// reading every key takes time in proportion to the file.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace paginor {
 
 class ProfileFile {
 public:
-    // A missing or unreadable file reads as empty: every read gives its default.
-    explicit ProfileFile(const std::string& fileName);
+    // A missing or unreadable file reads as empty: every read gives its default. FileError
+    // when the file is larger than `largest` bytes.
+    ProfileFile(const std::string& fileName, uint64_t largest);
 
     // A key present with nothing after '=' gives the empty text, not the default.
     std::string ReadString(const std::string& section, const std::string& key,
@@ -25,7 +27,9 @@ public:
                         int32_t defaultValue) const;
 
 private:
-    std::vector<std::string> lines_;
+    // Values by upper-case section and key name: the first section of a name, the first
+    // occurrence of a key in it.
+    std::map<std::string, std::map<std::string, std::string>> sections_;
 };
 
 } // namespace paginor

@@ -14,6 +14,8 @@ namespace {
 struct Store {
     std::string fileName;
     std::vector<std::string> lines;
+    // The lines differ from the file: a save failed.
+    bool unsaved = false;
 };
 
 Store& TheStore() {
@@ -41,11 +43,15 @@ std::vector<std::string> SplitSettingsLines(const std::string& bytes) {
     return lines;
 }
 
+// Every change is saved at once; a file whose lines did not change is left as it is.
 void Save() {
+    Store& store = TheStore();
+    store.unsaved = true;
     std::string bytes;
-    for (const std::string& line : TheStore().lines)
+    for (const std::string& line : store.lines)
         bytes += line + "\r\n";
-    ReplaceFileAtomically(TheStore().fileName, bytes);
+    ReplaceFileAtomically(store.fileName, bytes);
+    store.unsaved = false;
 }
 
 std::string NameForComparison(std::string_view name) {
@@ -93,6 +99,7 @@ void IniOpen(const std::string& fileName) {
     Store& store = TheStore();
     store.fileName = fileName;
     store.lines.clear();
+    store.unsaved = false;
     if (FileExists(fileName))
         store.lines = SplitSettingsLines(ReadFileBytes(fileName, kMaxSettingsFileBytes));
 }
@@ -129,7 +136,10 @@ void IniWriteString(const std::string& section, const std::string& key, const st
     for (size_t i = *header + 1; i < lines.size(); ++i) {
         const std::optional<Pair> pair = AsPair(lines[i]);
         if (pair && SameName(pair->key, key)) {
-            lines[i] = pair->key + "=" + value;
+            std::string line = pair->key + "=" + value;
+            if (line == lines[i])
+                return;
+            lines[i] = std::move(line);
             Save();
             return;
         }
@@ -157,9 +167,10 @@ void IniWriteInteger(const std::string& section, const std::string& key, int32_t
 
 void IniClose() {
     Store& store = TheStore();
-    if (FileExists(store.fileName) && ::access(store.fileName.c_str(), W_OK) == 0)
+    if (store.unsaved && FileExists(store.fileName) && ::access(store.fileName.c_str(), W_OK) == 0)
         Save();
     store.lines.clear();
+    store.unsaved = false;
 }
 
 int32_t TextToInteger(const std::string& text) {

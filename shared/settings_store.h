@@ -25,13 +25,15 @@ std::string IniReadString(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
 int32_t IniReadInteger(const std::string& section, const std::string& key, int32_t defaultValue);
 
-// Change the lines and save the file; FileError "Cannot create file ..." when it cannot be
-// saved (the lines in memory keep the change).
+// Change the lines and save the file; a write that changes nothing leaves the file as it is.
+// FileError "Cannot create file ..." when it cannot be saved (the lines in memory keep the
+// change).
 void IniWriteString(const std::string& section, const std::string& key, const std::string& value);
 void IniWriteInteger(const std::string& section, const std::string& key, int32_t value);
 
-// Saves the lines (unless the file does not exist or is read-only, so that reading settings
-// never creates a file) and releases them.
+// Saves the lines when a change could not be saved before (unless the file does not exist or
+// is read-only, so that reading settings never creates a file) and releases them. A store
+// that was only read is never written.
 void IniClose();
 
 // The conversion of IniReadInteger: leading spaces, an optional sign, decimal digits or '$'

@@ -66,6 +66,63 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of a character above 127 at `at`, or 0.
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) {
+        return static_cast<unsigned char>(text[i]);
+    };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
+            return 0;
+    // U+0080 to U+009F: the C1 controls.
+    if (lead == 0xc2 && byte(at + 1) <= 0x9f)
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::string EscapeControls(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length =
+            c < 0x80 ? (c >= 0x20 && c != 0x7f ? 1 : 0) : Utf8SequenceLength(text, i);
+        if (length > 0) {
+            shown.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 0xf];
+        ++i;
+    }
+    return shown;
+}
+
 std::string FilePart(std::string_view name) {
     const size_t cut = name.find_last_of("/:\\");
     const std::string_view part = cut == std::string_view::npos ? name : name.substr(cut + 1);

@@ -9,6 +9,8 @@ namespace paginor {
 namespace {
 
 constexpr size_t kLongestCaption = 255;
+// A configuration the compiler writes takes a few kilobytes.
+constexpr uint64_t kLargestConfig = 1 << 20;
 
 std::string Key(std::string_view key) {
     return std::string(key);
@@ -18,6 +20,16 @@ std::string Caption(const std::string& text) {
     return text.substr(0, kLongestCaption);
 }
 
+// A name that stands for a file at the root of the extraction folder, and nothing else.
+bool IsPlainFileName(const std::string& name) {
+    if (name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool ViewerConfig::PasswordRequired() const {
@@ -25,7 +37,8 @@ bool ViewerConfig::PasswordRequired() const {
 }
 
 ViewerConfig ReadViewerConfig(const std::string& fileName) {
-    const ProfileFile file(fileName);
+    const ProfileFile file(fileName, kLargestConfig);
+    ViewerConfig config;
     // Flags are on only when exactly "1", except those that only "0" turns off.
     const auto isOne = [&](const char* section, std::string_view key) {
         return file.ReadString(section, Key(key), "1") == "1";
@@ -33,11 +46,20 @@ ViewerConfig ReadViewerConfig(const std::string& fileName) {
     const auto isNotZero = [&](const char* section, std::string_view key) {
         return file.ReadString(section, Key(key), "1") != "0";
     };
+    // The directory part of a file name is the author's; an unusable name counts as none.
+    const auto usable = [&](const char* section, std::string_view key, std::string name) {
+        if (IsPlainFileName(name))
+            return name;
+        config.refusedNames.push_back("The book's settings give [" + std::string(section) + "] " +
+                                      Key(key) + "=" +
+                                      EscapeControls(file.ReadString(section, Key(key), "")) +
+                                      ", which is no plain file name: it is not used.");
+        return std::string();
+    };
     const auto bareName = [&](const char* section, std::string_view key) {
-        return FilePart(file.ReadString(section, Key(key), ""));
+        return usable(section, key, FilePart(file.ReadString(section, Key(key), "")));
     };
 
-    ViewerConfig config;
     config.contactText = file.ReadString(section::Security, "Compileremail", "");
     config.password = file.ReadString(section::Security, "Password", EncipherLine(NoPasswordWord));
     config.printingAllowed = isOne(section::Security, "Printing");
@@ -64,7 +86,8 @@ ViewerConfig ReadViewerConfig(const std::string& fileName) {
         config.menuTexts[i] = Caption(file.ReadString(section::Menu, Key(MenuCommands[i].key),
                                                       Key(MenuCommands[i].defaultText)));
 
-    config.logoName = TrimBlanks(bareName(section::Logo, "Gif"));
+    config.logoName = usable(section::Logo, "Gif",
+                             TrimBlanks(FilePart(file.ReadString(section::Logo, "Gif", ""))));
     if (config.logoName.empty())
         config.logoName = DefaultLogoName;
     config.startPage = file.ReadString(section::Html, "First", Key(DefaultStartPage));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace paginor {
 
@@ -42,11 +43,16 @@ struct ViewerConfig {
     std::string clickSoundName; // bare file name, empty when none
     bool clickSoundEnabled = true;
 
+    // What the configuration names but the viewer does not use, one sentence each for the
+    // reader: picture and sound names that are no plain file names.
+    std::vector<std::string> refusedNames;
+
     // True unless the deciphered password is the no-password word.
     bool PasswordRequired() const;
 };
 
-// A missing file gives every default.
+// A missing file gives every default. FileError when the file is larger than any
+// configuration the compiler writes (1 MiB): such a file is damaged.
 ViewerConfig ReadViewerConfig(const std::string& fileName);
 
 } // namespace paginor

@@ -1,5 +1,7 @@
 #include "window_size.h"
 
+#include <algorithm>
+
 namespace paginor {
 
 WindowSize ChooseWindowSize(int32_t width, int32_t height, int32_t screenWidth) {
@@ -20,6 +22,26 @@ WindowSize ChooseWindowSize(int32_t width, int32_t height, int32_t screenWidth) 
     default:
         return {Placement::At, 800, 600, 140, 80};
     }
+}
+
+WindowSize FitWindow(const WindowSize& size, const ScreenArea& area) {
+    using Placement = WindowSize::Placement;
+    if (size.placement == Placement::Maximised)
+        return size;
+    WindowSize fitted = size;
+    fitted.placement = Placement::At;
+    fitted.width = std::clamp(size.width, 1, std::max(area.width, 1));
+    fitted.height = std::clamp(size.height, 1, std::max(area.height, 1));
+    const int32_t freeWidth = area.width - fitted.width;
+    const int32_t freeHeight = area.height - fitted.height;
+    if (size.placement == Placement::Centred) {
+        fitted.left = area.left + freeWidth / 2;
+        fitted.top = area.top + freeHeight / 2;
+    } else {
+        fitted.left = std::clamp(size.left, area.left, area.left + std::max(freeWidth, 0));
+        fitted.top = std::clamp(size.top, area.top, area.top + std::max(freeHeight, 0));
+    }
+    return fitted;
 }
 
 } // namespace paginor

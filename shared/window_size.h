@@ -21,4 +21,16 @@ struct WindowSize {
 // long as both are above 0; else as for Width 2.
 WindowSize ChooseWindowSize(int32_t width, int32_t height, int32_t screenWidth);
 
+// The part of the screen a window may take (without panels and docks).
+struct ScreenArea {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The size placed on the area: no larger than the area, and wholly inside it; a centred
+// window is centred on the area. A maximised size stays as it is.
+WindowSize FitWindow(const WindowSize& size, const ScreenArea& area);
+
 } // namespace paginor

@@ -39,6 +39,25 @@ constexpr size_t kLocalSize = 22;
 constexpr size_t kLocalNameLength = 26;
 constexpr size_t kLocalExtraLength = 28;
 
+// Offsets of the fields inside a central directory header.
+constexpr size_t kCentralMethod = 10;
+constexpr size_t kCentralCrc = 16;
+constexpr size_t kCentralCompressedSize = 20;
+constexpr size_t kCentralSize = 24;
+constexpr size_t kCentralNameLength = 28;
+constexpr size_t kCentralExtraLength = 30;
+constexpr size_t kCentralCommentLength = 32;
+constexpr size_t kCentralOffset = 42;
+
+// Offsets of the fields inside the end record.
+constexpr size_t kEndDisk = 4;
+constexpr size_t kEndDirectoryDisk = 6;
+constexpr size_t kEndDiskEntries = 8;
+constexpr size_t kEndEntries = 10;
+constexpr size_t kEndDirectorySize = 12;
+constexpr size_t kEndDirectoryOffset = 16;
+constexpr size_t kEndCommentLength = 20;
+
 inline uint16_t Get16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }

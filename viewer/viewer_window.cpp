@@ -226,7 +226,7 @@ void ViewerWindow::RunStartUp() {
     startDir_ = CurrentDirectory();
     try {
         extractionDir_ = TempDirectory();
-        extractedFiles_ = ExtractArchive(start_.archiveFile, extractionDir_, dialogs_);
+        extractedFiles_ = ExtractArchive(start_.archiveFile, extractionDir_, dialogs_).files;
         ApplyConfiguration(extractionDir_ + std::string(ConfigFileBaseName));
         // Nothing of a book whose password was refused is shown, not even behind the scenes.
         if (passwordFailed_)

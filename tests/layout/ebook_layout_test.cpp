@@ -89,7 +89,7 @@ TEST_F(WrittenEbook, ExtractsItsOwnArchive) {
     test::ScriptedDialogs dialogs;
     const std::string ext = dir_ / "ext/";
     fs::create_directory(ext);
-    const std::vector<std::string> files = ExtractArchive(ebook_, ext, dialogs);
+    const std::vector<std::string> files = ExtractArchive(ebook_, ext, dialogs).files;
     EXPECT_TRUE(dialogs.messages.empty());
     ASSERT_EQ(files.size(), book_.size() + 1);
     EXPECT_EQ(FilePart(files[0]), kMarkerFileName);
@@ -159,7 +159,7 @@ TEST(ForeignArchive, ZipNineArchiveAppendedToTheViewerExtracts) {
     test::ScriptedDialogs dialogs;
     const std::string ext = dir / "ext/";
     fs::create_directory(ext);
-    const std::vector<std::string> files = ExtractArchive(ebook, ext, dialogs);
+    const std::vector<std::string> files = ExtractArchive(ebook, ext, dialogs).files;
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts()[0];
     EXPECT_EQ(files,
               (std::vector<std::string>{ext + "index.html", ext + "pics/photo.jpg",

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -111,6 +112,29 @@ TEST_F(SingleInstanceTest, SocketsOfEndedViewersAreRemovedAndNotCounted) {
     SingleInstance secondStart("Lantern");
     EXPECT_EQ(secondStart.CountInstances(), 2);
     EXPECT_EQ(Sockets(), QStringList{ownSocket});
+}
+
+TEST_F(SingleInstanceTest, EndingViewerIsNoLongerCountedOrReached) {
+    SingleInstance ending("Lantern");
+    ASSERT_EQ(ending.CountInstances(), 1);
+    Listen(ending, "ending");
+    ending.StopListening();
+    EXPECT_TRUE(Sockets().isEmpty());
+    SingleInstance next("Lantern");
+    EXPECT_EQ(next.CountInstances(), 1);
+    SingleInstance second("Lantern");
+    second.Broadcast("page.html");
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(received_.empty());
+}
+
+TEST_F(SingleInstanceTest, PlantedLinkInPlaceOfTheLockIsNotFollowed) {
+    ASSERT_EQ(::mkdir((dir_ / "paginor").c_str(), 0700), 0);
+    const std::string target = dir_ / "elsewhere";
+    ASSERT_EQ(::symlink(target.c_str(), (dir_ / "paginor/lock").c_str()), 0);
+    SingleInstance viewer("Lantern");
+    EXPECT_THROW(viewer.CountInstances(), FileError);
+    EXPECT_FALSE(FileExists(target));
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "zip_fixture.h"
 #include "zip_writer.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace paginor {
@@ -42,7 +44,8 @@ protected:
 
     void Extract(const std::string& archive) {
         book_ = dir_.Write("book", kStub + archive);
-        files_ = ExtractArchive(book_, ext_, dialogs_);
+        result_ = ExtractArchive(book_, ext_, dialogs_);
+        files_ = result_.files;
     }
 
     std::vector<std::string> Extracted(const std::vector<std::string>& relative) const {
@@ -56,6 +59,7 @@ protected:
     const std::string ext_ = dir_ / "ext/";
     std::string book_;
     test::ScriptedDialogs dialogs_;
+    paginor::Extraction result_;
     std::vector<std::string> files_;
 };
 
@@ -108,7 +112,7 @@ TEST_F(Extraction, StoredEntriesAndExtraFieldsAreRead) {
 
 TEST_F(Extraction, WithoutAnArchiveNothingHappensSilently) {
     for (const std::string& file : {dir_.Write("plain", kStub), dir_ / "no-such-file"}) {
-        EXPECT_TRUE(ExtractArchive(file, ext_, dialogs_).empty());
+        EXPECT_TRUE(ExtractArchive(file, ext_, dialogs_).files.empty());
         EXPECT_TRUE(dialogs_.messages.empty());
         EXPECT_TRUE(TreeBelow(ext_).empty());
     }
@@ -159,19 +163,30 @@ TEST_F(Extraction, ExistingFileOrLinkAtAnEntrysPathIsReplaced) {
 
 TEST_F(Extraction, FileThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
     dir_.Write("ext/taken.html/inside", "a folder holds the entry's name");
-    Extract(HandMadeArchive({{"sub/taken.html", "x"}, {"taken.html", "x"}, {"after.html", "a"}}));
+    Extract(HandMadeArchive({{"PAGSET.CFG", "[Window]"},
+                             {"sub/taken.html", "x"},
+                             {"taken.html", "x"},
+                             {"after.html", "a"}}));
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].caption, "Error Closing...");
-    EXPECT_EQ(dialogs_.messages[0].text, "taken.html");
-    EXPECT_EQ(files_, Extracted({"sub/taken.html", "after.html"}));
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "The archive entry \"taken.html\" could not be written to " + ext_ +
+                  "taken.html: File exists.");
+    EXPECT_EQ(files_, Extracted({"PAGSET.CFG", "sub/taken.html", "after.html"}));
+    EXPECT_FALSE(result_.intact);
+    EXPECT_FALSE(result_.configDamaged);
 }
 
 TEST_F(Extraction, EmptyNameEndsTheWalkKeepingEarlierFiles) {
-    Extract(HandMadeArchive({{"before", "b"}, {"", "x"}, {"after", "a"}}));
-    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    Extract(
+        HandMadeArchive({{"PAGSET.CFG", "[Window]"}, {"before", "b"}, {"", "x"}, {"after", "a"}}));
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
     EXPECT_EQ(dialogs_.messages[0].caption, "Archive error..");
     EXPECT_EQ(dialogs_.messages[0].text, "Error retreiving filename.");
-    EXPECT_EQ(files_, Extracted({"before"}));
+    EXPECT_EQ(dialogs_.messages[1].text,
+              "The archive entry \"after\" was not extracted: it is in the archive's directory, "
+              "but its header cannot be found.");
+    EXPECT_EQ(files_, Extracted({"PAGSET.CFG", "before"}));
 }
 
 // Entries that are refused or damaged: each is reported by name, nothing lands outside the
@@ -192,13 +207,17 @@ class RefusedEntries : public Extraction, public testing::WithParamInterface<Ref
 TEST_P(RefusedEntries, AreReportedAndSkipped) {
     const RefusedCase& c = GetParam();
     dir_.Write("ext/inner/keep.txt", "");
-    Extract(HandMadeArchive({{"first.html", "first"}, c.entry, {"after.html", "after"}}));
+    Extract(HandMadeArchive(
+        {{"PAGSET.CFG", "[Window]"}, {"first.html", "first"}, c.entry, {"after.html", "after"}}));
 
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].kind, MessageKind::Plain);
     EXPECT_EQ(dialogs_.messages[0].caption, "Archive error..");
     EXPECT_EQ(dialogs_.messages[0].text, c.message);
-    std::vector<std::string> expected = {"after.html", "first.html", "inner/", "inner/keep.txt"};
+    EXPECT_FALSE(result_.intact);
+    EXPECT_FALSE(result_.configDamaged);
+    std::vector<std::string> expected = {"PAGSET.CFG", "after.html", "first.html", "inner/",
+                                         "inner/keep.txt"};
     expected.insert(expected.end(), c.files.begin(), c.files.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(TreeBelow(ext_), expected);
@@ -207,6 +226,14 @@ TEST_P(RefusedEntries, AreReportedAndSkipped) {
 }
 
 const std::string kRefused = "\" was not extracted: its name leads outside the extraction folder.";
+const std::string kTooLong = "\" was not extracted: its name is longer than the system allows.";
+// Folders of 200 characters, 4000 in all: each may be made, the whole may not.
+const std::string kLongPath = [] {
+    std::string path;
+    for (int i = 0; i < 20; ++i)
+        path += std::string(199, static_cast<char>('a' + i)) + "/";
+    return path + "page.html";
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedEntries,
@@ -224,6 +251,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         RefusedCase{"Drive", {"C:/x", "x"}, "The archive entry \"C:/x" + kRefused, {}},
         RefusedCase{"DriveRelative", {"c:x", "x"}, "The archive entry \"c:x" + kRefused, {}},
+        RefusedCase{"Dot", {".", "x"}, "The archive entry \"." + kRefused, {}},
+        RefusedCase{"EndsInDot", {"a/.", "x"}, "The archive entry \"a/." + kRefused, {}},
+        RefusedCase{"DotInside", {"a/./b", "x"}, "The archive entry \"a/./b" + kRefused, {}},
+        RefusedCase{"ConfigClimbsUp",
+                    {"PAGSET.CFG/..", "x"},
+                    "The archive entry \"PAGSET.CFG/.." + kRefused,
+                    {}},
+        RefusedCase{"FileNameTooLong",
+                    {"a/" + std::string(256, 'n'), "x"},
+                    "The archive entry \"a/" + std::string(256, 'n') + kTooLong,
+                    {}},
+        RefusedCase{
+            "PathTooLong", {kLongPath, "x"}, "The archive entry \"" + kLongPath + kTooLong, {}},
+        RefusedCase{"ControlCharactersEscaped",
+                    {"../\x1b[2J\nx", "x"},
+                    "The archive entry \"../\\x1b[2J\\x0ax" + kRefused,
+                    {}},
         RefusedCase{"Encrypted",
                     {"secret.html", "x", 8, 3},
                     "The archive entry \"secret.html\" was not extracted: it is encrypted.",
@@ -265,6 +309,11 @@ TEST_F(Extraction, CutShortEbookIsReportedAndStops) {
         "Extraction stopped.";
     const std::string fileCut =
         "The e-book file ends inside its archive: it is incomplete.\rExtraction stopped.";
+    // Whether the cut part held the book's settings cannot be told.
+    const std::string refused = "The e-book " + fs::canonical(dir_.path()).string() +
+                                "/cut is damaged: its settings (PAGSET.CFG) cannot be read "
+                                "whole, so it is not opened.";
+    const size_t entriesEnd = bigHeader + 30 + 7 + test::Deflated(big).size();
     const struct {
         std::string archive;
         std::string message;
@@ -274,27 +323,35 @@ TEST_F(Extraction, CutShortEbookIsReportedAndStops) {
         {stored.substr(0, bigHeader + 30 + 7 + 40000), dataCut, {"a.html", "big.bin"}},
         {deflated.substr(0, bigHeader + 20), fileCut, {"a.html"}},
         {deflated.substr(0, bigHeader + 33), fileCut, {"a.html"}},
-        {deflated.substr(0, deflated.size() - 46), fileCut, {"a.html", "big.bin"}},
+        {deflated.substr(0, entriesEnd), fileCut, {"a.html", "big.bin"}},
     };
     for (const auto& c : cases) {
         test::ScriptedDialogs dialogs;
         fs::remove_all(ext_);
         fs::create_directory(ext_);
-        const std::vector<std::string> files =
+        const paginor::Extraction result =
             ExtractArchive(dir_.Write("cut", kStub + c.archive), ext_, dialogs);
-        EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{c.message}) << c.archive.size();
-        EXPECT_EQ(files, Extracted(c.files)) << c.archive.size();
+        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{c.message, refused}))
+            << c.archive.size();
+        EXPECT_EQ(result.files, Extracted(c.files)) << c.archive.size();
+        EXPECT_TRUE(result.configDamaged);
         EXPECT_EQ(ReadFileBytes(ext_ + "a.html"), "aaa");
     }
 }
 
 TEST_F(Extraction, SizesAfterTheDataStopTheWalk) {
     // Encrypted as well, as such entries usually are: without its sizes it cannot be skipped.
-    Extract(HandMadeArchive({{"a.html", "a"}, {"b.html", "b", 8, 1 | 2 | 8}, {"c.html", "c"}}));
+    Extract(HandMadeArchive({{"PAGSET.CFG", "[Window]"},
+                             {"a.html", "a"},
+                             {"b.html", "b", 8, 1 | 2 | 8},
+                             {"c.html", "c"}}));
     EXPECT_EQ(dialogs_.MessageTexts(),
-              std::vector<std::string>{"The archive entry \"b.html\" cannot be read: its sizes "
-                                       "are not in its header.\rExtraction stopped."});
-    EXPECT_EQ(files_, Extracted({"a.html"}));
+              (std::vector<std::string>{
+                  "The archive entry \"b.html\" cannot be read: its sizes are not in its "
+                  "header.\rExtraction stopped.",
+                  "The archive entry \"c.html\" was not extracted: it is in the archive's "
+                  "directory, but its header cannot be found."}));
+    EXPECT_EQ(files_, Extracted({"PAGSET.CFG", "a.html"}));
 }
 
 TEST_F(Extraction, CleanUpKeepsOnlyWhatItDidNotWrite) {
@@ -310,6 +367,108 @@ TEST_F(Extraction, CleanUpKeepsOnlyWhatItDidNotWrite) {
     RemoveExtractedFiles(files_, ext_);
     EXPECT_EQ(TreeBelow(ext_),
               (std::vector<std::string>{"books/", "books/pictures/", "books/pictures/mine.txt"}));
+}
+
+// A book opens with every setting at its default only when it surely has no settings of its
+// own: damage anywhere near them refuses it.
+TEST_F(Extraction, ConfigurationThatCannotBeReadWholeRefusesTheBook) {
+    const std::vector<FixtureEntry> book = {
+        {"0000AAAA.0AA", std::string(1024, 'm')},
+        {"index.html", "<html>start</html>"},
+        {"PAGSET.CFG", "[Security]\r\nPrinting=0\r\n"},
+        {"end.html", "<html>end</html>"},
+    };
+    const std::string archive = HandMadeArchive(book);
+    const size_t config = archive.find("PAGSET.CFG") - 30;
+    const auto changed = [&](size_t at, char value) {
+        std::string bytes = archive;
+        bytes[at] = value;
+        return bytes;
+    };
+    const struct {
+        const char* label;
+        std::string archive;
+        bool intact;
+        bool configDamaged;
+    } cases[] = {
+        {"intact", archive, true, false},
+        {"intact without settings", HandMadeArchive({book[0], book[1], book[3]}), true, false},
+        {"settings header signature", changed(config + 3, 5), false, true},
+        {"settings local name", changed(config + 30 + 9, 'X'), false, true},
+        {"settings data", changed(archive.find("end.html") - 31, '\x55'), false, true},
+        {"another entry damaged", changed(archive.find("end.html") + 10, '\x55'), false, false},
+        {"cut before the settings", archive.substr(0, config + 10), false, true},
+        {"cut after the settings", archive.substr(0, archive.find("end.html") + 20), false, false},
+        {"end record missing", archive.substr(0, archive.size() - 22), false, false},
+    };
+    for (const auto& c : cases) {
+        test::ScriptedDialogs dialogs;
+        fs::remove_all(ext_);
+        fs::create_directory(ext_);
+        const paginor::Extraction result =
+            ExtractArchive(dir_.Write("book", kStub + c.archive), ext_, dialogs);
+        EXPECT_EQ(result.intact, c.intact) << c.label;
+        EXPECT_EQ(result.configDamaged, c.configDamaged) << c.label;
+        EXPECT_EQ(dialogs.messages.empty(), c.intact) << c.label;
+        if (c.configDamaged) {
+            EXPECT_NE(dialogs.MessageTexts().back().find("is damaged: its settings (PAGSET.CFG) "
+                                                         "cannot be read whole, so it is not "
+                                                         "opened."),
+                      std::string::npos)
+                << c.label;
+        }
+    }
+}
+
+// Folders the test can fill: the declared sizes of a few entries pass any real disk.
+TEST_F(Extraction, BookLargerThanTheFreeSpaceIsNotExtracted) {
+    const std::optional<uint64_t> free = FreeSpace(ext_);
+    ASSERT_TRUE(free);
+    const uint64_t entries = *free / 0xffffffffu + 1;
+    if (entries > 4000)
+        GTEST_SKIP() << "the file system has more room than a test book can declare";
+    std::vector<FixtureEntry> book = {{"PAGSET.CFG", "[Window]"}};
+    for (uint64_t i = 0; i < entries; ++i)
+        book.push_back(FixtureEntry("big" + std::to_string(i), "x").WithSize(0xffffffffu));
+    Extract(HandMadeArchive(book));
+    EXPECT_TRUE(result_.outOfSpace);
+    EXPECT_TRUE(files_.empty());
+    EXPECT_TRUE(TreeBelow(ext_).empty());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    const std::string& text = dialogs_.messages[0].text;
+    EXPECT_EQ(text.rfind("There is not enough free space to open the e-book " +
+                             fs::canonical(book_).string() + ": it needs ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(" in " + ext_ + ", where "), std::string::npos) << text;
+}
+
+// The file system fills during the walk (a limit on the size of files stands in for a full
+// disk): one message, and nothing after it is written.
+TEST_F(Extraction, FullDiskStopsTheWalkWithOneMessage) {
+    const std::string big = Text(1 << 20);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 64 << 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Extract(HandMadeArchive({{"PAGSET.CFG", "[Window]"}, {"big.txt", big}, {"after.html", "a"}}));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(result_.outOfSpace);
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << dialogs_.MessageTexts()[1];
+    const std::string& text = dialogs_.messages[0].text;
+    EXPECT_EQ(text.rfind("There is not enough free space to open the e-book " +
+                             fs::canonical(book_).string() + ": it needs 1.0 MiB in " + ext_,
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(text.substr(text.size() - 20), "\rExtraction stopped.");
+    EXPECT_EQ(files_, Extracted({"PAGSET.CFG", "big.txt"}));
+    EXPECT_FALSE(fs::exists(ext_ + "after.html"));
 }
 
 } // namespace

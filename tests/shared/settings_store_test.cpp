@@ -209,5 +209,27 @@ TEST(SettingsStore, SecondOpenDropsUnsavedLines) {
     IniClose();
 }
 
+// A store that is only read, or given the value it holds, is never written: its bytes, line
+// ends and file stay as they are.
+TEST(SettingsStore, FileIsWrittenOnlyWhenAnEntryChanges) {
+    test::ScratchDir dir;
+    const std::string file = dir.Write("s.pwf", "[page.html]\nPW=digest\ngarbage line\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    IniOpen(file);
+    EXPECT_EQ(IniReadString("page.html", "PW", ""), "digest");
+    IniWriteString("page.html", "PW", "digest");
+    IniClose();
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.Read("s.pwf"), "[page.html]\nPW=digest\ngarbage line\n");
+
+    IniOpen(file);
+    IniWriteString("page.html", "PW", "other");
+    IniClose();
+    EXPECT_EQ(dir.Read("s.pwf"), "[page.html]\r\nPW=other\r\ngarbage line\r\n");
+}
+
 } // namespace
 } // namespace paginor

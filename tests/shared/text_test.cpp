@@ -36,5 +36,23 @@ TEST(Text, CaseRulesTouchAsciiLettersOnly) {
     EXPECT_FALSE(EqualIgnoringAsciiCase("ab", "abc"));
 }
 
+TEST(Text, EscapeControlsKeepsTextAndEscapesWhatSteersATerminal) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"books/html/Index.html", "books/html/Index.html"},
+        {"C:\\books\\a b.html", "C:\\books\\a b.html"},
+        {"\xc3\x9c bersicht \xe2\x82\xac \xf0\x9f\x93\x96",
+         "\xc3\x9c bersicht \xe2\x82\xac \xf0\x9f\x93\x96"},
+        {"a\nfake line", "a\\x0afake line"},
+        {"\x1b[2Jcls\r\t\x7f", "\\x1b[2Jcls\\x0d\\x09\\x7f"},
+        {std::string("zero\0byte", 9), "zero\\x00byte"},
+        {"c1 \xc2\x9b control", "c1 \\xc2\\x9b control"},
+        {"lone \x9b and cut \xe2\x82", "lone \\x9b and cut \\xe2\\x82"},
+        {"overlong \xc0\xaf and surrogate \xed\xa0\x80",
+         "overlong \\xc0\\xaf and surrogate \\xed\\xa0\\x80"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(EscapeControls(text), shown) << shown;
+}
+
 } // namespace
 } // namespace paginor

@@ -1,7 +1,9 @@
+#include "files.h"
 #include "line_cipher.h"
 #include "scratch_dir.h"
 #include "viewer_config.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -151,6 +153,30 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const ViewerConfig& c) {
                      EXPECT_EQ(c.logoName, "lamp.gif");
                  }},
+        RuleCase{"NamesThatAreNoPlainFileNamesAreRefused",
+                 "[Logo]\r\nGif=..\r\n[Buttons]\r\nBackFocus=C:\\art\\.\r\n"
+                 "HomeNoFocus=a\x1b[2Jb.bmp\r\n[Sound]\r\nMouseClickFile=/x/..\r\n",
+                 [](const ViewerConfig& c) {
+                     EXPECT_EQ(c.logoName, "rhcorner.gif");
+                     EXPECT_EQ(c.buttons[0].focusPicture, "");
+                     EXPECT_EQ(c.buttons[3].noFocusPicture, "");
+                     EXPECT_EQ(c.clickSoundName, "");
+                     EXPECT_EQ(c.refusedNames,
+                               (std::vector<std::string>{
+                                   "The book's settings give [Buttons] BackFocus=C:\\art\\., "
+                                   "which is no plain file name: it is not used.",
+                                   "The book's settings give [Buttons] HomeNoFocus=a\\x1b[2Jb.bmp, "
+                                   "which is no plain file name: it is not used.",
+                                   "The book's settings give [Logo] Gif=.., which is no plain "
+                                   "file name: it is not used.",
+                                   "The book's settings give [Sound] MouseClickFile=/x/.., which "
+                                   "is no plain file name: it is not used."}));
+                 }},
+        RuleCase{"PlainNamesAreNotRefused", "[Logo]\r\nGif=C:\\art\\..lamp.gif\r\n",
+                 [](const ViewerConfig& c) {
+                     EXPECT_EQ(c.logoName, "..lamp.gif");
+                     EXPECT_TRUE(c.refusedNames.empty());
+                 }},
         RuleCase{"HiddenButtonsAndPanel",
                  "[Buttons]\r\nVisible=0\r\nBack=0\r\nPrint=1\r\nExit=x\r\n",
                  [](const ViewerConfig& c) {
@@ -184,6 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(c.clickSoundEnabled);
                  }}),
     [](const testing::TestParamInfo<RuleCase>& p) { return p.param.name; });
+
+// A damaged file of one long line takes no longer to refuse than a small one takes to read,
+// and the keys of a file of many lines are read in one pass.
+TEST(ViewerConfig, FileLargerThanAnyConfigurationIsRefusedAsDamaged) {
+    test::ScratchDir dir;
+    const std::string bound =
+        dir.Write("bound/PAGSET.CFG", "[Window]\r\nCaption=" + std::string((1 << 20) - 18, 'x'));
+    ASSERT_EQ(std::filesystem::file_size(bound), 1u << 20);
+    EXPECT_EQ(ReadViewerConfig(bound).caption, std::string(1023, 'x'));
+    const std::string large =
+        dir.Write("large/PAGSET.CFG", "[Window]\r\nCaption=" + std::string(1 << 20, 'x'));
+    try {
+        ReadViewerConfig(large);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The file " + large + " is damaged: it is larger than 1048576 bytes.");
+    }
+}
 
 } // namespace
 } // namespace paginor

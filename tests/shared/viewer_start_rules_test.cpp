@@ -105,6 +105,33 @@ TEST(ChooseWindowSize, FollowsTheTableByWidthAndScreenWidth) {
     }
 }
 
+// A screen of 1280 x 1024 whose top 24 rows are a panel.
+TEST(FitWindow, KeepsTheWindowWithinTheAvailableArea) {
+    using P = WindowSize::Placement;
+    const ScreenArea area{0, 24, 1280, 1000};
+    const struct {
+        const char* label;
+        WindowSize size;
+        WindowSize fitted;
+    } cases[] = {
+        {"centred fits", {P::Centred, 640, 480}, {P::At, 640, 480, 320, 284}},
+        {"larger than the screen", {P::Centred, 40000, 40000}, {P::At, 1280, 1000, 0, 24}},
+        {"too wide only", {P::Centred, 4000, 500}, {P::At, 1280, 500, 0, 274}},
+        {"placed fits", {P::At, 800, 600, 140, 80}, {P::At, 800, 600, 140, 80}},
+        {"placed under the panel", {P::At, 800, 600, 140, 0}, {P::At, 800, 600, 140, 24}},
+        {"placed off the edge", {P::At, 800, 600, 900, 900}, {P::At, 800, 600, 480, 424}},
+    };
+    for (const auto& c : cases) {
+        const WindowSize fitted = FitWindow(c.size, area);
+        EXPECT_EQ(fitted.placement, c.fitted.placement) << c.label;
+        EXPECT_EQ(fitted.width, c.fitted.width) << c.label;
+        EXPECT_EQ(fitted.height, c.fitted.height) << c.label;
+        EXPECT_EQ(fitted.left, c.fitted.left) << c.label;
+        EXPECT_EQ(fitted.top, c.fitted.top) << c.label;
+    }
+    EXPECT_EQ(FitWindow({P::Maximised}, area).placement, P::Maximised);
+}
+
 TEST(FileKinds, ImagesByTheUpperCaseExtensionOfTheFileName) {
     const struct {
         const char* path;

@@ -21,6 +21,8 @@ struct FixtureEntry {
     FixtureEntry WithCrc(uint32_t value) const { return With(&FixtureEntry::crc, value); }
     // The entry's data bytes instead of the encoded content.
     FixtureEntry WithData(std::string bytes) const { return With(&FixtureEntry::data, bytes); }
+    // The size its headers declare instead of the content's.
+    FixtureEntry WithSize(uint32_t value) const { return With(&FixtureEntry::size, value); }
 
     std::string name;
     std::string content;
@@ -29,6 +31,7 @@ struct FixtureEntry {
     std::string extra;
     std::optional<uint32_t> crc; // the right CRC-32 unless given
     std::optional<std::string> data;
+    std::optional<uint32_t> size;
 
 private:
     template <typename Field, typename Value> FixtureEntry With(Field field, Value value) const {
@@ -41,7 +44,7 @@ private:
 // Raw Deflate data of the bytes.
 std::string Deflated(const std::string& bytes);
 
-// The local headers and data of the entries, then the start of a central directory.
+// The local headers and data of the entries, then their central directory and end record.
 std::string HandMadeArchive(const std::vector<FixtureEntry>& entries);
 
 } // namespace paginor::test
