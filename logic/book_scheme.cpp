@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <climits>
+#include <cstdlib>
 
 namespace paginor {
 
@@ -14,6 +16,14 @@ namespace {
 
 std::string DocumentKey(const QUrl& url) {
     return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded).toStdString();
+}
+
+// Real paths, so that neither ".." nor a link leads out of an allowed folder.
+std::optional<std::string> RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return std::nullopt;
+    return std::string(resolved);
 }
 
 } // namespace
@@ -41,10 +51,27 @@ BookSchemeHandler::BookSchemeHandler(PageReader readPage, MissingPage missingPag
     : QWebEngineUrlSchemeHandler(parent), readPage_(std::move(readPage)),
       missingPage_(std::move(missingPage)) {}
 
+void BookSchemeHandler::AllowFolder(const std::string& folder) {
+    if (const std::optional<std::string> real = RealPath(folder))
+        allowedFolders_.insert(*real == "/" ? *real : *real + "/");
+}
+
+bool BookSchemeHandler::IsAllowed(const std::string& file) const {
+    const std::optional<std::string> real = RealPath(file);
+    if (!real)
+        return false;
+    for (const std::string& folder : allowedFolders_)
+        if (real->compare(0, folder.size(), folder) == 0)
+            return true;
+    return false;
+}
+
 std::optional<std::string> BookSchemeHandler::FindBookFile(const std::string& path) const {
     std::optional<std::string> found = FindFileIgnoringCase(path);
     if (!found && !serverRoot_.empty())
         found = FindFileIgnoringCase(serverRoot_ + path);
+    if (found && !IsAllowed(*found))
+        return std::nullopt;
     return found;
 }
 
@@ -61,6 +88,10 @@ void BookSchemeHandler::ExpectFreshLoads() {
 // A document that cannot be shown is told to the reader, and its load is given up as if
 // stopped: the view keeps the page it had instead of showing an error page of its own.
 void BookSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    if (closed_) {
+        job->fail(QWebEngineUrlRequestJob::RequestAborted);
+        return;
+    }
     const std::string asked = BookPath(job->requestUrl());
     const std::optional<std::string> path = FindBookFile(asked);
     if (!path) {

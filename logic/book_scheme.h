@@ -39,8 +39,16 @@ public:
     void SetServerRoot(const std::string& folder) { serverRoot_ = folder; }
     const std::string& ServerRoot() const { return serverRoot_; }
 
-    // The book's file a path names: as written, in another letter case, or under the server root.
+    // Pages may load the files in this folder and below it: the book's extraction folder, and
+    // the folder of each file the reader opened. Nothing else of the reader's disk.
+    void AllowFolder(const std::string& folder);
+
+    // The book's file a path names: as written, in another letter case, or under the server
+    // root. Nothing for a file outside the allowed folders, as for one that does not exist.
     std::optional<std::string> FindBookFile(const std::string& path) const;
+
+    // The viewer is ending: every later request fails without a word to the reader.
+    void Close() { closed_ = true; }
 
     // The view steps through its history to the document at `url`: it gets the document as it
     // was last served, without reading it again (no password asked, no sound requested).
@@ -55,7 +63,12 @@ private:
 
     PageReader readPage_;
     MissingPage missingPage_;
+    bool IsAllowed(const std::string& file) const;
+
     std::string serverRoot_;
+    // Real paths, each ending in '/'.
+    std::set<std::string> allowedFolders_;
+    bool closed_ = false;
     std::multiset<std::string> historySteps_;
     // Each HTML document as it was last served, by its URL without the fragment.
     std::map<std::string, std::string> served_;

@@ -35,12 +35,12 @@ WindowSize FitWindow(const WindowSize& size, const ScreenArea& area) {
     const int32_t freeWidth = area.width - fitted.width;
     const int32_t freeHeight = area.height - fitted.height;
     if (size.placement == Placement::Centred) {
-        fitted.left = area.left + freeWidth / 2;
-        fitted.top = area.top + freeHeight / 2;
-    } else {
-        fitted.left = std::clamp(size.left, area.left, area.left + std::max(freeWidth, 0));
-        fitted.top = std::clamp(size.top, area.top, area.top + std::max(freeHeight, 0));
+        // The area's centre pixel, as the window system counts it, under the window's.
+        fitted.left = area.left + (area.width - 1) / 2 - fitted.width / 2;
+        fitted.top = area.top + (area.height - 1) / 2 - fitted.height / 2;
     }
+    fitted.left = std::clamp(fitted.left, area.left, area.left + std::max(freeWidth, 0));
+    fitted.top = std::clamp(fitted.top, area.top, area.top + std::max(freeHeight, 0));
     return fitted;
 }
 

@@ -22,6 +22,7 @@ void ViewerWindow::OpenFile() {
         return;
     currentFile_ = *chosen;
     homeFile_ = currentFile_;
+    AllowFolderOf(currentFile_);
     if (ShowCurrentFile())
         rootDir_ = FolderOf(currentFile_);
 }
@@ -35,6 +36,7 @@ void ViewerWindow::GoHome() {
 void ViewerWindow::TakeDroppedFiles(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         currentFile_ = file;
+        AllowFolderOf(currentFile_);
         if (!ShowCurrentFile())
             return;
     }

@@ -47,6 +47,8 @@ int ShowBook(int argc, char** argv, paginor::QuitOnSignals& quitOnSignals) {
     paginor::SingleInstance instance(
         paginor::ApplicationIdentity(QCoreApplication::applicationFilePath().toStdString()));
     paginor::ViewerWindow window(dialogs, {kOwnFile, Parameter(argc, argv, 1), &instance});
+    if (window.BookRefused())
+        return 1;
     if (window.QuitRequested() || quitOnSignals.Received())
         return 0;
     // Page passwords are asked over the window.

@@ -60,6 +60,10 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
     ConsoleDialogs dialogs(in, err, false);
     NoReader noReader(err);
     ViewerWindow window(dialogs, {archiveFile, file, nullptr, &noReader, false});
+    if (window.BookRefused()) {
+        err << "Nothing exported: the book cannot be opened." << std::endl;
+        return 1;
+    }
     if (window.PasswordFailed()) {
         err << "Nothing exported: the password is wrong." << std::endl;
         return 1;
@@ -86,6 +90,10 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
             << std::endl;
         return 1;
     }
+    if (!window.CurrentFileIntact()) {
+        err << "Nothing exported: the page " << window.CurrentFile() << " is damaged." << std::endl;
+        return 1;
+    }
     // Written here rather than by Chromium, which would make the file readable by its owner
     // alone.
     QEventLoop printing;
@@ -106,6 +114,11 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
         ReplaceFileAtomically(target, pdf.toStdString());
     } catch (const FileError& error) {
         err << error.what() << std::endl;
+        return 1;
+    }
+    // The page came out whole, but whoever runs the export learns that the book did not.
+    if (!window.BookIntact()) {
+        err << "The page was exported, but the book is damaged." << std::endl;
         return 1;
     }
     return 0;

@@ -26,6 +26,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 #include <unistd.h>
 
 namespace paginor {
@@ -95,6 +96,8 @@ ViewerWindow::ViewerWindow(Dialogs& dialogs, ViewerStart start, QWidget* parent)
             connect(start_.instance, &SingleInstance::HandoverReceived, this,
                     &ViewerWindow::ShowHandedOverFile);
     }
+    // The main loop ends before the window goes; a page may still be loading then.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ViewerWindow::BeginShutdown);
     RunStartUp();
 }
 
@@ -217,6 +220,7 @@ void ViewerWindow::ShowHandedOverFile(const std::string& text, int tag) {
     if (!file)
         return;
     rootDir_ = FolderOf(currentFile_);
+    AllowFolderOf(*file);
     ShowFileByType(*file);
 }
 
@@ -226,10 +230,21 @@ void ViewerWindow::RunStartUp() {
     startDir_ = CurrentDirectory();
     try {
         extractionDir_ = TempDirectory();
-        extractedFiles_ = ExtractArchive(start_.archiveFile, extractionDir_, dialogs_).files;
+        bookScheme_->AllowFolder(extractionDir_);
+        const Extraction extraction = ExtractArchive(start_.archiveFile, extractionDir_, dialogs_);
+        extractedFiles_ = extraction.files;
+        damagedFiles_ = extraction.damagedFiles;
+        bookIntact_ = extraction.intact;
+        // Without its own settings a book would open with everything permitted; without room
+        // for its files it cannot be shown. The extraction has said why.
+        if (extraction.configDamaged || extraction.outOfSpace) {
+            bookRefused_ = true;
+            RequestQuit();
+            return;
+        }
         ApplyConfiguration(extractionDir_ + std::string(ConfigFileBaseName));
         // Nothing of a book whose password was refused is shown, not even behind the scenes.
-        if (passwordFailed_)
+        if (passwordFailed_ || bookRefused_)
             return;
         StartSounds();
         LoadButtonPictures();
@@ -246,6 +261,7 @@ void ViewerWindow::RunStartUp() {
             currentFile_ = *start_.commandLineFile;
             rootDir_ = FolderOf(currentFile_);
             bookScheme_->SetServerRoot(rootDir_);
+            AllowFolderOf(currentFile_);
         } else if (currentFile_.empty()) {
             // index.html wins when both lie there.
             for (const char* name : {"index.htm", "index.html"})
@@ -266,7 +282,19 @@ void ViewerWindow::RunStartUp() {
     }
 }
 
+void ViewerWindow::BeginShutdown() {
+    if (shuttingDown_)
+        return;
+    shuttingDown_ = true;
+    if (start_.instance)
+        start_.instance->StopListening();
+    bookScheme_->Close();
+    pageView_->stop();
+}
+
 void ViewerWindow::CleanUp() {
+    // Before the files go: a page still loading would ask for them.
+    BeginShutdown();
     if (soundPlayer_)
         soundPlayer_->Close();
     if (isSecondInstance_ || extractionDir_.empty())
@@ -281,6 +309,16 @@ void ViewerWindow::CleanUp() {
         ::rmdir(extractionDir_.c_str());
     } catch (const std::exception&) {
     }
+}
+
+void ViewerWindow::AllowFolderOf(const std::string& file) {
+    bookScheme_->AllowFolder(FolderOf(AbsolutePath(file)));
+}
+
+bool ViewerWindow::CurrentFileIntact() const {
+    const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
+    return file && std::find(damagedFiles_.begin(), damagedFiles_.end(), AbsolutePath(*file)) ==
+                       damagedFiles_.end();
 }
 
 void ViewerWindow::ShowFileByType(const std::string& file) {

@@ -60,6 +60,13 @@ public:
     // window is then never shown.
     bool QuitRequested() const { return quitRequested_; }
     bool PasswordFailed() const { return passwordFailed_; }
+    // The book could not be opened as its author made it (damaged settings, no room for its
+    // files): it ends without showing anything.
+    bool BookRefused() const { return bookRefused_; }
+    // Every entry of the book came out whole.
+    bool BookIntact() const { return bookIntact_; }
+    // The file asked to be shown is not one the extraction found damaged.
+    bool CurrentFileIntact() const;
     bool PrintingAllowed() const { return config_.printingAllowed; }
     // True once a page or image was handed to the display.
     bool FileShown() const { return fileShown_; }
@@ -130,7 +137,12 @@ private:
     void HandOverToRunningCopy(int instanceCount);
     void ShowHandedOverFile(const std::string& text, int tag);
     void RunStartUp();
+    // Stops the page and everything that could still ask the reader something; once begun,
+    // no box is shown and no handover taken.
+    void BeginShutdown();
     void CleanUp();
+    // Pages may load the files in the folder of a file the reader opened.
+    void AllowFolderOf(const std::string& file);
 
     void ApplyConfiguration(const std::string& configFile);
     void CheckViewerPassword();
@@ -172,10 +184,14 @@ private:
     bool isSecondInstance_ = false;
     bool quitRequested_ = false;
     bool passwordFailed_ = false;
+    bool bookRefused_ = false;
+    bool bookIntact_ = true;
+    bool shuttingDown_ = false;
     bool fileShown_ = false;
     std::string startDir_;
     std::string extractionDir_;
     std::vector<std::string> extractedFiles_;
+    std::vector<std::string> damagedFiles_;
     std::string rootDir_;
     std::string currentFile_;
     std::string homeFile_;

@@ -40,7 +40,18 @@ QPixmap LoadPicture(const std::string& path) {
 } // namespace
 
 void ViewerWindow::ApplyConfiguration(const std::string& configFile) {
-    config_ = ReadViewerConfig(configFile);
+    try {
+        config_ = ReadViewerConfig(configFile);
+    } catch (const FileError& error) {
+        // Read as empty, it would permit everything.
+        dialogs_.Message(MessageKind::Error, "Error",
+                         std::string(error.what()) + "\rThe book is not opened.");
+        bookRefused_ = true;
+        RequestQuit();
+        return;
+    }
+    for (const std::string& refused : config_.refusedNames)
+        dialogs_.Message(MessageKind::Warning, "Error", refused);
 
     buttonPanel_->setVisible(config_.panelVisible);
     for (size_t i = 0; i < ButtonCount; ++i)
@@ -146,7 +157,11 @@ void ViewerWindow::ShowLogo() {
 
 void ViewerWindow::SizeWindow() {
     const QRect screenArea = screen()->geometry();
-    const WindowSize size = ChooseWindowSize(config_.width, config_.height, screenArea.width());
+    const QRect available = screen()->availableGeometry();
+    // A window larger than the screen is kept to the part of it that windows may take.
+    const WindowSize size =
+        FitWindow(ChooseWindowSize(config_.width, config_.height, screenArea.width()),
+                  {available.x(), available.y(), available.width(), available.height()});
     if (size.placement == WindowSize::Placement::Maximised) {
         // A fixed border keeps the window from being resized by hand, not from filling the
         // screen.
@@ -160,10 +175,7 @@ void ViewerWindow::SizeWindow() {
         resize(area);
     else
         setFixedSize(area);
-    if (size.placement == WindowSize::Placement::At)
-        move(size.left, size.top);
-    else
-        move(screenArea.center() - QPoint(size.width / 2, size.height / 2));
+    move(size.left, size.top);
 }
 
 // A fixed single border without any border icons.

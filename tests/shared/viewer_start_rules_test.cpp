@@ -114,9 +114,9 @@ TEST(FitWindow, KeepsTheWindowWithinTheAvailableArea) {
         WindowSize size;
         WindowSize fitted;
     } cases[] = {
-        {"centred fits", {P::Centred, 640, 480}, {P::At, 640, 480, 320, 284}},
+        {"centred fits", {P::Centred, 640, 480}, {P::At, 640, 480, 319, 283}},
         {"larger than the screen", {P::Centred, 40000, 40000}, {P::At, 1280, 1000, 0, 24}},
-        {"too wide only", {P::Centred, 4000, 500}, {P::At, 1280, 500, 0, 274}},
+        {"too wide only", {P::Centred, 4000, 500}, {P::At, 1280, 500, 0, 273}},
         {"placed fits", {P::At, 800, 600, 140, 80}, {P::At, 800, 600, 140, 80}},
         {"placed under the panel", {P::At, 800, 600, 140, 0}, {P::At, 800, 600, 140, 24}},
         {"placed off the edge", {P::At, 800, 600, 900, 900}, {P::At, 800, 600, 480, 424}},

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -210,6 +211,36 @@ TEST(ViewerLinks, ALinkToAMissingPageSaysSoAndThePageStays) {
     QTest::qWait(500);
     EXPECT_EQ(RunJavaScript(form, "location.href + '|' + document.querySelector('h1').textContent"),
               before + "|Start");
+}
+
+// A page reaches the book's own files, and those beside a file the reader opened; any other
+// file of the reader's counts as missing.
+TEST(ViewerPages, LoadOnlyFilesOfTheBookOrBesideAFileTheReaderOpened) {
+    test::ScratchDir dir;
+    const std::string outside = dir.path() + "/outside/";
+    dir.Write("outside/secret.html", "<p>secret</p>");
+    dir.Write("outside/pic.gif", test::TinyGif());
+    dir.Write("outside/opened.html", "<img id=near src='pic.gif'>");
+    const std::string book = test::MakeEbook(
+        dir, "Book",
+        {{"index.html", "<h1>Start</h1><img id=far src='" + outside +
+                            "pic.gif'><img id=up src='../../../../../../../../" + outside +
+                            "pic.gif'><iframe src='" + outside + "secret.html'></iframe>"}});
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    ASSERT_TRUE(WaitForLoad(form));
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.empty(); }, 10000));
+    EXPECT_EQ(dialogs.MessageTexts(),
+              std::vector<std::string>{"Can't locate file: " + outside + "secret.html"});
+    EXPECT_EQ(RunJavaScript(form, "[document.getElementById('far').naturalWidth,"
+                                  " document.getElementById('up').naturalWidth].join('|')"),
+              "0|0");
+
+    form.SetOpenDialog([&]() -> std::optional<std::string> { return outside + "opened.html"; });
+    QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
+    form.findChild<QAction*>("Open1")->trigger();
+    ASSERT_TRUE(loaded.wait(test::kLoadMilliseconds));
+    EXPECT_EQ(RunJavaScript(form, "document.getElementById('near').naturalWidth"), "2");
 }
 
 // A chain of pages, each with a link to the next.

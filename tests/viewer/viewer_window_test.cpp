@@ -21,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -261,6 +262,103 @@ TEST(ViewerWindow, APictureThatIsNoPictureStopsTheStartUp) {
     EXPECT_FALSE(form.QuitRequested());
 }
 
+// Changes one byte of the e-book, `offset` bytes after the first occurrence of the entry's name
+// in its archive (its local header's name).
+void DamageEbook(const std::string& book, const std::string& name, std::ptrdiff_t offset) {
+    std::string bytes = ReadFileBytes(book);
+    size_t at = ReadFileBytes(test::ViewerProgram()).size();
+    while ((at = bytes.find(name, at + 1)) != std::string::npos &&
+           bytes.compare(at - 30, 4, "PK\3\4") != 0) {
+    }
+    ASSERT_NE(at, std::string::npos) << name;
+    bytes[static_cast<size_t>(static_cast<std::ptrdiff_t>(at) + offset)] ^= 0x55;
+    ReplaceFileAtomically(book, bytes);
+}
+
+// Settings that cannot be read whole would leave every setting at its default, which permits
+// everything: such a book is not opened at all.
+TEST(ViewerWindow, SettingsThatCannotBeReadRefuseTheBook) {
+    const std::string config = "[Security]\r\nPrinting=0\r\nSelect=0\r\n";
+    const struct {
+        const char* label;
+        std::string config;
+        std::ptrdiff_t damageAt; // from the name of PAGSET.CFG in its local header; 0: none
+        std::string message;
+    } cases[] = {
+        {"header signature", config, -30, "cannot be read whole, so it is not opened."},
+        {"name", config, 3, "cannot be read whole, so it is not opened."},
+        {"data", config, 10 + 2, "cannot be read whole, so it is not opened."},
+        {"larger than any settings", config + std::string(2 << 20, ';'), 0,
+         "is larger than 1048576 bytes.\rThe book is not opened."},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        const std::string book =
+            test::MakeEbook(dir, "Book", {{"index.html", kPlainPage}, {"PAGSET.CFG", c.config}});
+        if (c.damageAt != 0)
+            DamageEbook(book, "PAGSET.CFG", c.damageAt);
+        test::ScriptedDialogs dialogs;
+        {
+            ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+            EXPECT_TRUE(form.BookRefused()) << c.label;
+            EXPECT_TRUE(form.QuitRequested()) << c.label;
+            EXPECT_FALSE(form.FileShown()) << c.label;
+            ASSERT_FALSE(dialogs.messages.empty()) << c.label;
+            const std::string& last = dialogs.messages.back().text;
+            EXPECT_EQ(last.substr(last.size() - c.message.size()), c.message) << c.label;
+        }
+        EXPECT_FALSE(DirectoryExists(TempDirectory())) << c.label;
+        // Made once per run; the next case finds it again.
+        ::mkdir(TempDirectory().c_str(), 0700);
+    }
+}
+
+TEST(ViewerWindow, PictureAndSoundNamesThatAreNoFileNamesAreRefusedAndThePageShows) {
+    for (const std::string name : {"..", ".", "C:\\art\\.."}) {
+        test::ScratchDir dir;
+        const std::string book = test::MakeEbook(
+            dir, "Book",
+            {{"index.html", kPlainPage},
+             {"PAGSET.CFG", "[Logo]\r\nGif=" + name + "\r\n[Buttons]\r\nBackFocus=" + name +
+                                "\r\n[Sound]\r\nMouseClickFile=" + name + "\r\n"}});
+        test::ScriptedDialogs dialogs;
+        {
+            ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+            ASSERT_TRUE(WaitForLoad(form)) << name;
+            EXPECT_EQ(RunJavaScript(form, "document.querySelector('p').textContent"), "Page text");
+            const QLabel* logo = form.findChild<QLabel*>("HTMLViewer1");
+            EXPECT_TRUE(logo->movie() != nullptr || !logo->pixmap().isNull()) << name;
+        }
+        EXPECT_EQ(
+            dialogs.MessageTexts(),
+            (std::vector<std::string>{"The book's settings give [Buttons] BackFocus=" + name +
+                                          ", which is no plain file name: it is not used.",
+                                      "The book's settings give [Logo] Gif=" + name +
+                                          ", which is no plain file name: it is not used.",
+                                      "The book's settings give [Sound] MouseClickFile=" + name +
+                                          ", which is no plain file name: it is not used."}));
+        EXPECT_FALSE(DirectoryExists(TempDirectory())) << name;
+        ::mkdir(TempDirectory().c_str(), 0700);
+    }
+}
+
+TEST(ViewerWindow, WindowLargerThanTheScreenIsKeptOnIt) {
+    test::ScratchDir dir;
+    for (const char* config : {"[Window]\r\nWidth=40000\r\nHeight=40000\r\n",
+                               "[Window]\r\nWidth=40000\r\nHeight=300\r\nSizeable=0\r\n"}) {
+        const std::string book =
+            test::MakeEbook(dir, "Book", {{"index.html", kPlainPage}, {"PAGSET.CFG", config}});
+        test::ScriptedDialogs dialogs;
+        {
+            ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+            const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(available.contains(form.geometry())) << config;
+            EXPECT_EQ(form.width(), available.width()) << config;
+        }
+        ::mkdir(TempDirectory().c_str(), 0700);
+    }
+}
+
 std::string PasswordConfig(const std::string& password) {
     return "[Security]\r\nPassword=" + EncipherLine(password) + "\r\n";
 }
@@ -479,6 +577,23 @@ BookRun RunBook(const std::string& book, const QStringList& arguments, const std
     return {code, process.readAllStandardError().toStdString()};
 }
 
+// A viewer that is ending takes no handover: its socket goes before its files.
+TEST(ViewerInstance, AnEndingViewerIsNoLongerReachable) {
+    test::ScratchDir dir;
+    ::mkdir((dir / "run").c_str(), 0700);
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
+    const std::string book = test::MakeEbook(dir, "Handbook", {{"index.html", kPlainPage}});
+    test::ScriptedDialogs dialogs;
+    SingleInstance instance("Handbook");
+    {
+        ViewerWindow form(dialogs, {book, std::nullopt, &instance});
+        ASSERT_TRUE(WaitForLoad(form));
+        EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 1);
+    }
+    EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST(ViewerInstance, ASecondStartHandsItsFileOverAndShowsNothing) {
     test::ScratchDir dir;
     ::mkdir((dir / "run").c_str(), 0700);
@@ -592,6 +707,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    true,
                    "Invalid Password"}));
+
+// Damage anywhere gives a non-zero exit; the PDF is written only when its page came out whole.
+TEST(ViewerExportPdf, DamagedBookEndsNonZeroAndWritesOnlyAnIntactPage) {
+    const struct {
+        const char* label;
+        std::string entry;
+        std::ptrdiff_t at; // from the entry's name in its local header
+        bool written;
+        std::string message;
+    } cases[] = {
+        {"picture", "dot.gif", 7 + 3, true, "The page was exported, but the book is damaged."},
+        {"page", "index.html", 10 + 3, false, "index.html is damaged."},
+        {"settings", "PAGSET.CFG", -30, false, "Nothing exported: the book cannot be opened."},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir dir;
+        ::mkdir((dir / "tmp").c_str(), 0700);
+        const std::string book =
+            test::MakeEbook(dir, "Book",
+                            {{"index.html", kPrintable + "<img src='dot.gif'>"},
+                             {"dot.gif", test::TinyGif()},
+                             {"PAGSET.CFG", "[Window]\r\nCaption=Printable\r\n"}});
+        DamageEbook(book, c.entry, c.at);
+        const BookRun run =
+            RunBook(book, {"--export-pdf", QString::fromStdString(dir / "out.pdf")}, dir / "tmp");
+        EXPECT_NE(run.exitCode, 0) << c.label;
+        EXPECT_EQ(FileExists(dir / "out.pdf"), c.written) << c.label;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.label << ": " << run.errors;
+        EXPECT_EQ(FilesIn(dir / "tmp"), QStringList()) << c.label;
+    }
+}
 
 // Started the way a reader starts it, without a runtime folder or settings for Qt and Chromium
 // (and as root in CI): standard error carries nothing but the book's own messages.
