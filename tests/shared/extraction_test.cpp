@@ -48,6 +48,13 @@ protected:
         files_ = result_.files;
     }
 
+    // A fresh extraction folder for each of several books in one test.
+    paginor::Extraction ExtractAfresh(const std::string& archive, Dialogs& dialogs) {
+        fs::remove_all(ext_);
+        fs::create_directory(ext_);
+        return ExtractArchive(dir_.Write("book", kStub + archive), ext_, dialogs);
+    }
+
     std::vector<std::string> Extracted(const std::vector<std::string>& relative) const {
         std::vector<std::string> full;
         for (const std::string& path : relative)
@@ -311,7 +318,7 @@ TEST_F(Extraction, CutShortEbookIsReportedAndStops) {
         "The e-book file ends inside its archive: it is incomplete.\rExtraction stopped.";
     // Whether the cut part held the book's settings cannot be told.
     const std::string refused = "The e-book " + fs::canonical(dir_.path()).string() +
-                                "/cut is damaged: its settings (PAGSET.CFG) cannot be read "
+                                "/book is damaged: its settings (PAGSET.CFG) cannot be read "
                                 "whole, so it is not opened.";
     const size_t entriesEnd = bigHeader + 30 + 7 + test::Deflated(big).size();
     const struct {
@@ -327,10 +334,7 @@ TEST_F(Extraction, CutShortEbookIsReportedAndStops) {
     };
     for (const auto& c : cases) {
         test::ScriptedDialogs dialogs;
-        fs::remove_all(ext_);
-        fs::create_directory(ext_);
-        const paginor::Extraction result =
-            ExtractArchive(dir_.Write("cut", kStub + c.archive), ext_, dialogs);
+        const paginor::Extraction result = ExtractAfresh(c.archive, dialogs);
         EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{c.message, refused}))
             << c.archive.size();
         EXPECT_EQ(result.files, Extracted(c.files)) << c.archive.size();
@@ -403,10 +407,7 @@ TEST_F(Extraction, ConfigurationThatCannotBeReadWholeRefusesTheBook) {
     };
     for (const auto& c : cases) {
         test::ScriptedDialogs dialogs;
-        fs::remove_all(ext_);
-        fs::create_directory(ext_);
-        const paginor::Extraction result =
-            ExtractArchive(dir_.Write("book", kStub + c.archive), ext_, dialogs);
+        const paginor::Extraction result = ExtractAfresh(c.archive, dialogs);
         EXPECT_EQ(result.intact, c.intact) << c.label;
         EXPECT_EQ(result.configDamaged, c.configDamaged) << c.label;
         EXPECT_EQ(dialogs.messages.empty(), c.intact) << c.label;
