@@ -123,7 +123,7 @@ std::vector<std::string> ExtractedBook(const fs::path& book, const fs::path& wor
     const std::string extractionDir = (work / "ext").string() + "/";
     fs::create_directories(extractionDir);
     paginor::ConsoleDialogs dialogs(std::cin, std::cerr, false);
-    return paginor::ExtractArchive(ebook, extractionDir, dialogs);
+    return paginor::ExtractArchive(ebook, extractionDir, dialogs).files;
 }
 
 void Run(const fs::path& folder, const fs::path& work, bool encipher) {

@@ -5,7 +5,6 @@
 #include "text.h"
 
 #include <optional>
-#include <sys/stat.h>
 
 namespace paginor {
 
@@ -59,11 +58,7 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
 
 } // namespace
 
-ProfileFile::ProfileFile(const std::string& fileName, uint64_t largest) {
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > largest)
-        throw FileError("The file " + fileName + " is damaged: it is larger than " +
-                        std::to_string(largest) + " bytes.");
+ProfileFile::ProfileFile(const std::string& fileName) {
     std::string bytes;
     try {
         bytes = ReadFileBytes(fileName);

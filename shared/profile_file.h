@@ -12,9 +12,8 @@ namespace paginor {
 
 class ProfileFile {
 public:
-    // A missing or unreadable file reads as empty: every read gives its default. FileError
-    // when the file is larger than `largest` bytes.
-    ProfileFile(const std::string& fileName, uint64_t largest);
+    // A missing or unreadable file reads as empty: every read gives its default.
+    explicit ProfileFile(const std::string& fileName);
 
     // A key present with nothing after '=' gives the empty text, not the default.
     std::string ReadString(const std::string& section, const std::string& key,

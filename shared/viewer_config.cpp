@@ -1,8 +1,11 @@
 #include "viewer_config.h"
 
+#include "files.h"
 #include "line_cipher.h"
 #include "profile_file.h"
 #include "text.h"
+
+#include <sys/stat.h>
 
 namespace paginor {
 
@@ -37,7 +40,11 @@ bool ViewerConfig::PasswordRequired() const {
 }
 
 ViewerConfig ReadViewerConfig(const std::string& fileName) {
-    const ProfileFile file(fileName, kLargestConfig);
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kLargestConfig)
+        throw FileError("The file " + fileName + " is damaged: it is larger than " +
+                        std::to_string(kLargestConfig) + " bytes.");
+    const ProfileFile file(fileName);
     ViewerConfig config;
     // Flags are on only when exactly "1", except those that only "0" turns off.
     const auto isOne = [&](const char* section, std::string_view key) {
