@@ -340,10 +340,7 @@ EntryProblem ArchiveWalk::InflateEntry(Output& output) {
     const std::unique_ptr<z_stream, InflateEnd> end(&stream);
     std::vector<unsigned char> input(kBlock), window(kBlock);
     for (;;) {
-        if (stream.avail_in == 0) {
-            // The stream asks for more than the entry holds.
-            if (remaining_ == 0)
-                return EntryProblem::BadData;
+        if (stream.avail_in == 0 && remaining_ > 0) {
             const size_t n = Read(input.data(), std::min<size_t>(remaining_, input.size()));
             if (n == 0)
                 return EntryProblem::CutShort;
@@ -354,7 +351,9 @@ EntryProblem ArchiveWalk::InflateEntry(Output& output) {
         stream.next_out = window.data();
         stream.avail_out = static_cast<uInt>(window.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        // With room for output, no progress means the stream asks for more than the entry
+        // holds. The last input may well be taken in while output is still to come.
+        if (result != Z_OK && result != Z_STREAM_END)
             return EntryProblem::BadData;
         if (const EntryProblem problem =
                 output.Put(window.data(), window.size() - stream.avail_out);

@@ -1,6 +1,8 @@
 #include "archive_listing.h"
+#include "files.h"
 #include "scratch_dir.h"
 #include "zip_fixture.h"
+#include "zip_writer.h"
 
 #include <filesystem>
 #include <functional>
@@ -167,6 +169,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"0000AAAA.0AA", P::NotReached}},
                                DirectoryProblem::None}),
     [](const testing::TestParamInfo<DamageCase>& p) { return p.param.label; });
+
+// Highly compressed entries: their last compressed bytes are taken in long before the last
+// bytes come out.
+TEST(ListArchive, ReadsEntriesThatExpandManyTimesOver) {
+    test::ScratchDir dir;
+    const std::string archive = dir / "archive";
+    {
+        ZipWriter writer(archive, 0);
+        for (const size_t size : {size_t(65536), size_t(2) << 20, size_t(5) << 20}) {
+            const std::string name = "fill-" + std::to_string(size);
+            const std::string bytes = "[Security]\r\nPrinting=0\r\n" + std::string(size, ';');
+            writer.AddBytes(name, bytes, 0);
+            writer.AddFile(dir.Write(name, bytes), name + ".file");
+        }
+        writer.Finish();
+    }
+    const ArchiveListing listing = ListArchive(dir.Write("book", "image" + ReadFileBytes(archive)));
+    EXPECT_TRUE(listing.Intact());
+    for (const ListedEntry& entry : listing.entries)
+        EXPECT_EQ(entry.problem, EntryProblem::None) << entry.name;
+}
 
 TEST(ListArchive, DeflateStreamMustEndExactlyAtTheCompressedSize) {
     test::ScratchDir dir;
