@@ -47,6 +47,11 @@ std::string BookPath(const QUrl& url) {
     return url.scheme() == BookScheme ? url.path(QUrl::FullyDecoded).toStdString() : std::string();
 }
 
+void FileUrlBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (info.requestUrl().isLocalFile())
+        info.block(true);
+}
+
 BookSchemeHandler::BookSchemeHandler(PageReader readPage, MissingPage missingPage, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), readPage_(std::move(readPage)),
       missingPage_(std::move(missingPage)) {}

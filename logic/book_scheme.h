@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
 #include <map>
@@ -22,6 +23,14 @@ QUrl BookUrl(const std::string& absolutePath);
 // The file path a book URL stands for (its path, fully decoded); empty for an address of
 // another kind.
 std::string BookPath(const QUrl& url);
+
+// The book's scheme is a local one, which Chromium lets load file: addresses: they would
+// reach all of the reader's disk past the book's own rules. Every such request is refused.
+class FileUrlBlocker : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
 
 class BookSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:

@@ -145,6 +145,7 @@ void ViewerWindow::BuildWindow() {
                                         },
                                         this);
     profile_->installUrlSchemeHandler(BookScheme, bookScheme_);
+    profile_->setUrlRequestInterceptor(new FileUrlBlocker(profile_));
     pageView_ = new QWebEngineView(this);
     pageView_->setObjectName("FrameViewer1");
     bookPage_ = new BookPage(

@@ -225,7 +225,10 @@ TEST(ViewerPages, LoadOnlyFilesOfTheBookOrBesideAFileTheReaderOpened) {
         dir, "Book",
         {{"index.html", "<h1>Start</h1><img id=far src='" + outside +
                             "pic.gif'><img id=up src='../../../../../../../../" + outside +
-                            "pic.gif'><iframe src='" + outside + "secret.html'></iframe>"}});
+                            "pic.gif'><img id=file src='file://" + outside +
+                            "pic.gif'><iframe src='" + outside +
+                            "secret.html'></iframe><iframe id=fileframe src='file://" + outside +
+                            "secret.html'></iframe>"}});
     test::ScriptedDialogs dialogs;
     ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
@@ -233,8 +236,9 @@ TEST(ViewerPages, LoadOnlyFilesOfTheBookOrBesideAFileTheReaderOpened) {
     EXPECT_EQ(dialogs.MessageTexts(),
               std::vector<std::string>{"Can't locate file: " + outside + "secret.html"});
     EXPECT_EQ(RunJavaScript(form, "[document.getElementById('far').naturalWidth,"
-                                  " document.getElementById('up').naturalWidth].join('|')"),
-              "0|0");
+                                  " document.getElementById('up').naturalWidth,"
+                                  " document.getElementById('file').naturalWidth].join('|')"),
+              "0|0|0");
 
     form.SetOpenDialog([&]() -> std::optional<std::string> { return outside + "opened.html"; });
     QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
