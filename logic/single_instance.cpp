@@ -29,12 +29,15 @@ std::string IdentityDigest(const std::string& identity) {
         .toStdString();
 }
 
-std::vector<std::string> SocketNames(const std::string& dir) {
+// The sockets of the viewers of one book: their names end in the identity's digest.
+std::vector<std::string> SocketNames(const std::string& dir, const std::string& identity) {
+    const std::string ownKind = "-" + IdentityDigest(identity);
     std::vector<std::string> names;
     if (DIR* listing = ::opendir(dir.c_str())) {
         while (const dirent* entry = ::readdir(listing)) {
             const std::string name = entry->d_name;
-            if (name.rfind(kSocketPrefix, 0) == 0)
+            if (name.rfind(kSocketPrefix, 0) == 0 && name.size() > ownKind.size() &&
+                name.compare(name.size() - ownKind.size(), ownKind.size(), ownKind) == 0)
                 names.push_back(name);
         }
         ::closedir(listing);
@@ -100,18 +103,13 @@ void SingleInstance::StopListening() {
 int SingleInstance::CountInstances() {
     directory_ = RuntimeDirectory();
     const FolderLock lock(directory_);
-    const std::string ownKind = "-" + IdentityDigest(identity_);
     int count = 1;
-    for (const std::string& name : SocketNames(directory_)) {
-        const bool sameBook =
-            name.size() > ownKind.size() &&
-            name.compare(name.size() - ownKind.size(), ownKind.size(), ownKind) == 0;
-        if (IsLive(directory_ + "/" + name) && sameBook)
+    for (const std::string& name : SocketNames(directory_, identity_))
+        if (IsLive(directory_ + "/" + name))
             ++count;
-    }
     if (count == 1) {
-        const std::string path =
-            directory_ + "/" + kSocketPrefix + std::to_string(::getpid()) + ownKind;
+        const std::string path = directory_ + "/" + kSocketPrefix + std::to_string(::getpid()) +
+                                 "-" + IdentityDigest(identity_);
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         QLocalServer::removeServer(QString::fromStdString(path));
@@ -126,7 +124,7 @@ int SingleInstance::CountInstances() {
 void SingleInstance::Broadcast(const std::string& text) {
     const QByteArray message = QByteArray::fromStdString(EncodeHandover({HandoverTag, text}));
     const QString own = server_ ? server_->fullServerName() : QString();
-    for (const std::string& name : SocketNames(directory_)) {
+    for (const std::string& name : SocketNames(directory_, identity_)) {
         const QString path = QString::fromStdString(directory_ + "/" + name);
         if (path == own)
             continue;

@@ -1,6 +1,6 @@
 // One running viewer per e-book. Each first instance listens on a local socket in a folder
 // that only its user can enter; a second start counts the live sockets of its book and hands
-// its file to every running viewer.
+// its file to them, and to no viewer of another book.
 #pragma once
 
 #include <QObject>
@@ -22,7 +22,7 @@ public:
     // FileError when the meeting folder (RuntimeDirectory) cannot be used.
     int CountInstances();
 
-    // Hands the text (tag 58) to every other live viewer, whatever its book.
+    // Hands the text (tag 58) to every other live viewer of the same book.
     void Broadcast(const std::string& text);
 
     // A viewer that is ending takes no more handovers, and a new start no longer counts it.

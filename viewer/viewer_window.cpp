@@ -223,6 +223,10 @@ void ViewerWindow::ShowHandedOverFile(const std::string& text, int tag) {
     rootDir_ = FolderOf(currentFile_);
     AllowFolderOf(*file);
     ShowFileByType(*file);
+    // The reader asked for this file and looks for it in front.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }
 
 void ViewerWindow::RunStartUp() {

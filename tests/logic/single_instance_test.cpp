@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,7 +63,8 @@ TEST_F(SingleInstanceTest, CopiesOfOneBookCountEachOtherButOtherBooksDoNot) {
     EXPECT_EQ(thirdStart.CountInstances(), 2);
 }
 
-TEST_F(SingleInstanceTest, HandoverReachesEveryRunningViewerCutTo255Bytes) {
+// A file opened with one book must not turn the other books' windows to it.
+TEST_F(SingleInstanceTest, HandoverReachesOnlyTheRunningCopyOfTheSameBookCutTo255Bytes) {
     SingleInstance book("Lantern");
     SingleInstance otherBook("Atlas");
     book.CountInstances();
@@ -74,17 +76,14 @@ TEST_F(SingleInstanceTest, HandoverReachesEveryRunningViewerCutTo255Bytes) {
     ASSERT_EQ(secondStart.CountInstances(), 2);
     const std::string longName(300, 'n');
     secondStart.Broadcast(longName);
-    WaitForMessages(2);
+    WaitForMessages(1);
+    // Time for a stray message to the other book to arrive.
+    QTest::qWait(300);
 
-    ASSERT_EQ(received_.size(), 2u);
-    std::vector<std::string> viewers;
-    for (const Received& message : received_) {
-        viewers.push_back(message.viewer);
-        EXPECT_EQ(message.text, longName.substr(0, 255));
-        EXPECT_EQ(message.tag, 58);
-    }
-    std::sort(viewers.begin(), viewers.end());
-    EXPECT_EQ(viewers, (std::vector<std::string>{"Atlas", "Lantern"}));
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].viewer, "Lantern");
+    EXPECT_EQ(received_[0].text, longName.substr(0, 255));
+    EXPECT_EQ(received_[0].tag, 58);
 }
 
 TEST_F(SingleInstanceTest, SocketsOfEndedViewersAreRemovedAndNotCounted) {

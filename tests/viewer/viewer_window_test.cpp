@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
@@ -594,7 +595,9 @@ TEST(ViewerInstance, AnEndingViewerIsNoLongerReachable) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(ViewerInstance, ASecondStartHandsItsFileOverAndShowsNothing) {
+// Another book runs beside it and must stay as it is; the window that takes the file comes to
+// the front.
+TEST(ViewerInstance, ASecondStartHandsItsFileOverToItsOwnBookAlone) {
     test::ScratchDir dir;
     ::mkdir((dir / "run").c_str(), 0700);
     ::mkdir((dir / "second-tmp").c_str(), 0700);
@@ -602,11 +605,24 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverAndShowsNothing) {
     const std::string book = test::MakeEbook(
         dir, "Handbook",
         {{"index.html", "<p>The start page</p>"}, {"chapters/two.html", "<p>The second page</p>"}});
+    // Both books unpack into this run's one folder: the other book's files have names of their
+    // own.
+    const std::string otherBook = test::MakeEbook(
+        dir, "Atlas",
+        {{"atlas.html", "<p>The atlas</p>"}, {"PAGSET.CFG", "[HTML]\r\nFirst=atlas.html\r\n"}});
     test::ScriptedDialogs dialogs;
     SingleInstance instance("Handbook");
     ViewerWindow form(dialogs, {book, std::nullopt, &instance});
     ASSERT_TRUE(WaitForLoad(form));
     const std::string startPage = form.CurrentFile();
+    SingleInstance otherInstance("Atlas");
+    ViewerWindow other(dialogs, {otherBook, std::nullopt, &otherInstance});
+    ASSERT_TRUE(WaitForLoad(other));
+    const std::string otherPage = other.CurrentFile();
+    form.show();
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
     // Started again without a file: nothing changes.
     EXPECT_EQ(RunBook(book, {}, dir / "second-tmp").exitCode, 0);
@@ -616,15 +632,22 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverAndShowsNothing) {
     // Started again with a file: the running viewer shows it, and Home now leads there.
     const std::string handed = TempDirectory() + "chapters/two.html";
     QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
+    QSignalSpy otherLoaded(PageView(other), &QWebEngineView::loadFinished);
     EXPECT_EQ(RunBook(book, {QString::fromStdString(handed)}, dir / "second-tmp").exitCode, 0);
     ASSERT_TRUE(loaded.wait(kLoadMilliseconds));
     EXPECT_EQ(form.CurrentFile(), handed);
     EXPECT_EQ(form.HomeFile(), handed);
     EXPECT_EQ(RunJavaScript(form, "document.body.innerText"), "The second page");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    QTest::qWait(300);
+    EXPECT_EQ(otherLoaded.count(), 0);
+    EXPECT_EQ(other.CurrentFile(), otherPage);
+    EXPECT_EQ(other.HomeFile(), otherPage);
 
     // The second starts neither unpacked nor wrote anything.
     EXPECT_EQ(FilesIn(dir / "second-tmp"), QStringList());
-    EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 1);
+    EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 2);
 }
 
 struct ExportCase {
