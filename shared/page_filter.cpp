@@ -69,4 +69,11 @@ bool PagePrintAllowed(const std::string& pageFile) {
     });
 }
 
+std::optional<std::string> FirstPageForbiddingPrint(const std::vector<std::string>& pageFiles) {
+    for (const std::string& page : pageFiles)
+        if (!PagePrintAllowed(page))
+            return page;
+    return std::nullopt;
+}
+
 } // namespace paginor

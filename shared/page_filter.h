@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace paginor {
 
@@ -38,5 +40,8 @@ void FilterPage(const std::string& pageFile, const std::string& workFile,
 // The page print test: false when a line holding "<!--" holds "NOPRINT" in any letter case,
 // after deciphering when the first line holds the enciphered-page marker.
 bool PagePrintAllowed(const std::string& pageFile);
+
+// The first of the page files that the page print test refuses, or nothing.
+std::optional<std::string> FirstPageForbiddingPrint(const std::vector<std::string>& pageFiles);
 
 } // namespace paginor

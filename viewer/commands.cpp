@@ -59,7 +59,6 @@ void ViewerWindow::ConnectCommands() {
             &ViewerWindow::ShowSearchWindow);
     connect(panelButtons_[PrintButton], &QAbstractButton::clicked, this,
             &ViewerWindow::PrintIfPagesAllow);
-    connect(pageView_, &QWebEngineView::printFinished, this, [this] { printer_.reset(); });
 
     auto* guard =
         new PageGuard([this](const std::vector<std::string>& files) { TakeDroppedFiles(files); },

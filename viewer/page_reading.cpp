@@ -24,11 +24,13 @@ std::string ViewerWindow::ReadPage(const std::string& path) {
     std::string bytes;
     try {
         const std::string workFile = PageWorkFile();
-        FilterPage(path, workFile,
-                   [&askReader](const std::string& password, const std::string& pageName) {
-                       return CheckPagePassword(password, pageName, askReader,
+        FilterPage(path, workFile, [&](const std::string& password, const std::string& pageName) {
+            const bool open = CheckPagePassword(password, pageName, askReader,
                                                 WindowsDirectory() + kPagePasswordStore);
-                   });
+            if (!open)
+                pagesCutAtPassword_.push_back(path);
+            return open;
+        });
         bytes = ReadFileBytes(workFile);
     } catch (const std::exception& error) {
         dialogs_.Message(MessageKind::Error, "Error", error.what());

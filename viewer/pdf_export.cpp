@@ -2,7 +2,9 @@
 
 #include "console_dialogs.h"
 #include "files.h"
+#include "page_filter.h"
 #include "print_layout.h"
+#include "system_dirs.h"
 #include "viewer_files.h"
 #include "viewer_window.h"
 
@@ -26,7 +28,7 @@ QPageLayout PrintLayout() {
 }
 
 // Nobody is there to answer a page's password: the prompt counts as cancelled, so the page is
-// cut where its password comment stands, and nothing is saved.
+// cut where its password comment stands, nothing is saved, and the export refuses it.
 class NoReader : public Dialogs {
 public:
     explicit NoReader(std::ostream& err) : err_(err) {}
@@ -37,13 +39,18 @@ public:
     bool Question(MessageKind, const std::string&, const std::string&) override { return false; }
     std::optional<std::string> Input(const std::string&, const std::string&, const std::string&,
                                      Echo) override {
-        err_ << "A page asks for its password; without a reader it is cut there." << std::endl;
         return std::nullopt;
     }
 
 private:
     std::ostream& err_;
 };
+
+// A page of the book by its name in the book; any other file by its path.
+std::string BookName(const std::string& path) {
+    const std::string book = TempDirectory();
+    return path.rfind(book, 0) == 0 ? path.substr(book.size()) : path;
+}
 
 // Runs the loop until something quits it, or the time is up.
 void Run(QEventLoop& loop) {
@@ -92,6 +99,35 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
     }
     if (!window.CurrentFileIntact()) {
         err << "Nothing exported: the page " << window.CurrentFile() << " is damaged." << std::endl;
+        return 1;
+    }
+    if (!window.PagesCutAtPassword().empty()) {
+        err << "Nothing exported: the page " << BookName(window.PagesCutAtPassword().front())
+            << " stops at its password, and no one is there to type it." << std::endl;
+        return 1;
+    }
+    // As the Print button does: no page on display, whole or as a frame, may forbid printing.
+    std::optional<std::string> forbidding;
+    bool asked = false;
+    bool unreadable = false;
+    QEventLoop asking;
+    window.DocumentsOnDisplay([&](const std::vector<std::string>& documents) {
+        try {
+            forbidding = FirstPageForbiddingPrint(documents);
+        } catch (const FileError& error) {
+            err << error.what() << std::endl;
+            unreadable = true;
+        }
+        asked = true;
+        asking.quit();
+    });
+    if (!asked)
+        Run(asking);
+    if (!asked || unreadable)
+        return 1;
+    if (forbidding) {
+        err << "Nothing exported: printing is not allowed for the page " << BookName(*forbidding)
+            << "." << std::endl;
         return 1;
     }
     // Written here rather than by Chromium, which would make the file readable by its owner

@@ -10,8 +10,9 @@ namespace paginor {
 
 // Starts the book as the window would (extraction, configuration, password read from `in`,
 // start page or `file`), prints the page to `pdfFile` and cleans up. 0 on success; otherwise
-// the reason is on `err`: printing not allowed, a wrong password, a missing page, a failed
-// print.
+// the reason is on `err`: printing not allowed (by the book or by a page on display, as the
+// Print button refuses it), a wrong password, a missing page, a page cut at its own password,
+// a failed print.
 int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
               const std::optional<std::string>& file, std::istream& in, std::ostream& err);
 

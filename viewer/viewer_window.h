@@ -75,6 +75,12 @@ public:
     const std::string& RootDir() const { return rootDir_; }
     QMenu* PageMenu() const { return pageMenu_; }
     bool PageSoundPlaying() const;
+    // The pages cut where their password stands, since no one typed it.
+    const std::vector<std::string>& PagesCutAtPassword() const { return pagesCutAtPassword_; }
+
+signals:
+    // A print ended: written or sent to the printer, or not (cancelled, failed).
+    void Printed(bool printed);
 
     // The commands on the page on display, the files brought into view, the search and about
     // windows and submitted forms (commands.cpp, file_commands.cpp, print_command.cpp).
@@ -122,8 +128,8 @@ private:
     QPointer<QWidget> searchWindow_;
     OpenDialog openDialog_;
     PrintDialog printDialog_;
-    // The printer of a print that has not finished yet.
-    std::unique_ptr<QPrinter> printer_;
+    // A print has not finished yet.
+    bool printing_ = false;
     // The Print button waits for the page to tell its documents.
     bool pagePrintTestRunning_ = false;
 
@@ -173,6 +179,14 @@ private:
     void PanelButtonClickSound(size_t button);
     void PlayClickSound();
 
+    // The keys a browser user expects (browser_keys.cpp).
+    void ConnectBrowserKeys();
+    // True when the reader can reach the command by its button or the pop-up menu.
+    bool CommandOffered(size_t button, size_t command) const;
+    // One of Chromium's zoom steps up (1) or down (-1).
+    void StepZoom(int direction);
+    void SetZoom(double zoom);
+
     // Every HTML document on its way to the display (page_reading.cpp).
     std::string ReadPage(const std::string& path);
 
@@ -188,6 +202,7 @@ private:
     bool bookIntact_ = true;
     bool shuttingDown_ = false;
     bool fileShown_ = false;
+    std::vector<std::string> pagesCutAtPassword_;
     std::string startDir_;
     std::string extractionDir_;
     std::vector<std::string> extractedFiles_;
@@ -197,6 +212,8 @@ private:
     std::string homeFile_;
     std::string currentExtension_;
     std::string logoPath_;
+    // The reader's zoom, for every page of this run.
+    double zoom_ = 1.0;
     std::array<std::string, ButtonCount> focusPicturePaths_;
     std::array<std::string, ButtonCount> noFocusPicturePaths_;
     // The sound of a click, a WAV image: built in, or the book's own.

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "line_cipher.h"
 #include "page_files.h"
+#include "pdf_page_printer.h"
 #include "scripted_dialogs.h"
 #include "system_dirs.h"
 #include "viewer_driver.h"
@@ -16,11 +17,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace paginor {
 namespace {
@@ -53,16 +59,8 @@ int PdfPages(const std::string& pdf) {
     return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
 }
 
-// Chromium hands the printer pictures of the pages, not text: the share of dark pixels on the
-// first page shows that something was printed.
-double InkOnFirstPage(const std::string& pdf) {
-    const QImage page = QImage::fromData(QByteArray::fromStdString(ToolOutput(
-        "pdftoppm", {"-r", "20", "-gray", "-f", "1", "-l", "1", QString::fromStdString(pdf)})));
-    int dark = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            dark += qGray(page.pixel(x, y)) < 128;
-    return page.isNull() ? 0 : double(dark) / (page.width() * page.height());
+std::string PdfText(const std::string& pdf) {
+    return ToolOutput("pdftotext", {QString::fromStdString(pdf), "-"});
 }
 
 std::string EncipheredPage(const std::vector<std::string>& lines) {
@@ -105,7 +103,7 @@ TEST_P(ViewerPrint, PrintsTheWholePageOrSaysWhyNot) {
         printer.setOutputFileName(QString::fromStdString(pdf));
         return true;
     });
-    QSignalSpy printed(PageView(form), &QWebEngineView::printFinished);
+    QSignalSpy printed(&form, &ViewerWindow::Printed);
 
     if (std::string(c.command).rfind("Explorer", 0) == 0)
         Click(form, c.command);
@@ -125,9 +123,11 @@ TEST_P(ViewerPrint, PrintsTheWholePageOrSaysWhyNot) {
     EXPECT_EQ(dialogsShown, 1);
     ASSERT_TRUE(printed.wait(kLoadMilliseconds));
     EXPECT_TRUE(printed.first().first().toBool());
-    // The whole page, far beyond the part on screen.
+    // The whole page, far beyond the part on screen, as text.
     EXPECT_GE(PdfPages(pdf), 4);
-    EXPECT_GT(InkOnFirstPage(pdf), 0.005);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Lantern log"), std::string::npos);
+    EXPECT_NE(text.find("Last entry"), std::string::npos);
 }
 
 std::string LongPage(const std::string& comment) {
@@ -156,6 +156,101 @@ INSTANTIATE_TEST_SUITE_P(
                               "ExplorerButton6", kDisabled},
                     PrintCase{"DisabledForTheMenu", "[Security]\r\nPrinting=0\r\n", LongPage(""),
                               "Print1", kDisabled}));
+
+// A file from the print dialog is the same PDF that --export-pdf writes, not pictures of the
+// pages; cancelled while it is written, nothing is written.
+TEST(ViewerPrint, ToAFileWritesWhatTheExportWrites) {
+    test::ScratchDir dir;
+    const std::string book = test::MakeEbook(dir, "Book", {{"index.html", LongPage("")}});
+    ::mkdir((dir / "tmp").c_str(), 0700);
+    QProcess exporting;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
+    exporting.setProcessEnvironment(environment);
+    exporting.start(QString::fromStdString(book),
+                    {"--export-pdf", QString::fromStdString(dir / "exported.pdf")});
+
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    ASSERT_TRUE(WaitForLoad(form));
+    const auto printTo = [&](const std::string& pdf) {
+        form.SetPrintDialog([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        Trigger(form, "Print1");
+    };
+    QSignalSpy printed(&form, &ViewerWindow::Printed);
+    printTo(dir / "printed.pdf");
+    ASSERT_TRUE(printed.wait(kLoadMilliseconds));
+    EXPECT_TRUE(printed.first().first().toBool());
+    // It may have ended already.
+    exporting.waitForFinished(kLoadMilliseconds);
+    ASSERT_EQ(exporting.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(exporting.exitCode(), 0);
+
+    EXPECT_EQ(PdfText(dir / "printed.pdf"), PdfText(dir / "exported.pdf"));
+    EXPECT_EQ(PdfPages(dir / "printed.pdf"), PdfPages(dir / "exported.pdf"));
+    const double ratio = double(ReadFileBytes(dir / "printed.pdf").size()) /
+                         double(ReadFileBytes(dir / "exported.pdf").size());
+    EXPECT_GT(ratio, 0.8);
+    EXPECT_LT(ratio, 1.25);
+
+    printTo(dir / "cancelled.pdf");
+    auto* progress = form.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    progress->cancel();
+    ASSERT_TRUE(printed.wait(kLoadMilliseconds));
+    EXPECT_FALSE(printed.last().first().toBool());
+    EXPECT_FALSE(FileExists(dir / "cancelled.pdf"));
+}
+
+// A printer gets pictures of the sheets at the resolution asked, all or none.
+TEST(ViewerPrint, APrinterGetsEverySheetAsAPictureOrNothing) {
+    test::ScratchDir dir;
+    QPrinter source(QPrinter::HighResolution);
+    source.setOutputFormat(QPrinter::PdfFormat);
+    source.setOutputFileName(QString::fromStdString(dir / "source.pdf"));
+    {
+        QPainter painter(&source);
+        painter.drawText(200, 200, "First sheet");
+        source.newPage();
+        painter.drawText(200, 200, "Second sheet");
+    }
+    const QByteArray pdf = QByteArray::fromStdString(ReadFileBytes(dir / "source.pdf"));
+
+    struct Run {
+        int stopAt; // the step that answers stop; -1: none
+        bool printed;
+    };
+    for (const Run run : {Run{-1, true}, Run{1, false}}) {
+        const std::string out = dir / ("sheets" + std::to_string(run.stopAt) + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(out));
+        std::vector<int> steps;
+        const bool printed = PrintPdfSheets(pdf, printer, 150, [&](int done, int total) {
+            steps.push_back(done);
+            EXPECT_EQ(total, 4);
+            return done != run.stopAt;
+        });
+        EXPECT_EQ(printed, run.printed) << run.stopAt;
+        EXPECT_EQ(FileExists(out), run.printed) << run.stopAt;
+        if (!run.printed)
+            continue;
+        EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+        // One picture a sheet, A4 at 150 dots per inch, not at the printer's 1200.
+        const std::string images = ToolOutput("pdfimages", {"-list", QString::fromStdString(out)});
+        EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2 + 2) << images;
+        EXPECT_NE(images.find(" 1240  1754 "), std::string::npos) << images;
+        EXPECT_EQ(PdfPages(out), 2);
+    }
+
+    EXPECT_EQ(PrintDotsPerInch({}), 300);
+    EXPECT_EQ(PrintDotsPerInch({150}), 150);
+    EXPECT_EQ(PrintDotsPerInch({300, 1200, 600}), 600);
+}
 
 // A link written from the book's root ("/chapters/...") shows the page under the folder the
 // book is served from; the print test reads that page.

@@ -722,10 +722,20 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "Invalid Password."},
         ExportCase{"NoPage", {{"notes.txt", "x"}}, {}, "", false, "File not found - "},
-        // Nobody answers the page's password: it is cut at the comment.
-        ExportCase{"ProtectedPage",
-                   {{"index.html", "<p>Before the lock</p>\r\n<!--PASSWORD=\"lantern\" -->\r\n"
-                                   "<p>Locked text</p>"}},
+        // Nobody answers the page's password: a PDF of the page cut at the comment would say
+        // only "Invalid Password".
+        ExportCase{
+            "ProtectedPage",
+            {{"index.html", kPrintable},
+             {"chapters/locked.html", "<p>Before the lock</p>\r\n<!--PASSWORD=\"lantern\" -->\r\n"
+                                      "<p>Locked text</p>"}},
+            {"chapters/locked.html"},
+            "",
+            false,
+            "the page chapters/locked.html stops at its password"},
+        // Refused as the Print button refuses it, also as a frame of a page that prints.
+        ExportCase{"NoPrintPage",
+                   {{"index.html", "<!-- NoPrint -->\r\n" + kPrintable}},
                    {},
                    "",
                    true,
