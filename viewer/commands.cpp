@@ -62,7 +62,8 @@ void ViewerWindow::ConnectCommands() {
 
     auto* guard =
         new PageGuard([this](const std::vector<std::string>& files) { TakeDroppedFiles(files); },
-                      [this] { return config_.selectAllowed; }, this);
+                      // Chromium's own keys too keep to the book's menu.
+                      [this] { return config_.selectAllowed && pageMenu_ == fullMenu_; }, this);
     guard->WatchWindow(this);
     guard->WatchPageDisplay(pageView_);
     // Lives with the page.

@@ -52,8 +52,7 @@ void ViewerWindow::ConnectNavigation() {
             &ViewerWindow::UpdateHistoryButtons);
     connect(page, &QWebEnginePage::loadFinished, this, &ViewerWindow::UpdateHistoryButtons);
     // Nothing to go back or forward to yet.
-    panelButtons_[BackButton]->setEnabled(false);
-    panelButtons_[ForwardButton]->setEnabled(false);
+    UpdateHistoryButtons();
 }
 
 void ViewerWindow::StartSounds() {
@@ -72,6 +71,7 @@ void ViewerWindow::GoBack() {
         return;
     pageView_->history()->back();
     UpdateHistoryButtons();
+    pageView_->setFocus();
 }
 
 void ViewerWindow::GoForward() {
@@ -79,6 +79,7 @@ void ViewerWindow::GoForward() {
         return;
     pageView_->history()->forward();
     UpdateHistoryButtons();
+    pageView_->setFocus();
 }
 
 void ViewerWindow::StopSound() {
@@ -98,10 +99,14 @@ bool ViewerWindow::CanGoForward() const {
     return pageView_->history()->canGoForward();
 }
 
-// The menu commands stay as the configuration set them.
+// The pop-up menu follows the buttons, unless the book hides a button and so turns its
+// command off.
 void ViewerWindow::UpdateHistoryButtons() {
     panelButtons_[ForwardButton]->setEnabled(CanGoForward());
     panelButtons_[BackButton]->setEnabled(CanGoBack());
+    menuCommands_[ForwardCommand]->setEnabled(config_.buttons[ForwardButton].shown &&
+                                              CanGoForward());
+    menuCommands_[BackCommand]->setEnabled(config_.buttons[BackButton].shown && CanGoBack());
 }
 
 // Chromium hands over the link resolved against its own page: a relative link to a file is

@@ -151,6 +151,15 @@ void ViewerWindow::BuildWindow() {
     bookPage_ = new BookPage(
         profile_, bookScheme_, [this](const QUrl& url) { return FollowLink(url); }, pageView_);
     bookPage_->setBackgroundColor(kDefaultBackground);
+    // Chromium makes the page a new view for some loads (Home, Open, a drop...), which paints
+    // white and does not have the keyboard: each load gets the colour again (which the page
+    // takes only when it changes), and the keyboard, so that Page Down, Space and the arrows
+    // move the page at once.
+    connect(bookPage_, &QWebEnginePage::loadFinished, this, [this] {
+        bookPage_->setBackgroundColor(Qt::transparent);
+        bookPage_->setBackgroundColor(kDefaultBackground);
+        pageView_->setFocus();
+    });
     bookPage_->settings()->setFontFamily(QWebEngineSettings::StandardFont, "Times New Roman");
     bookPage_->settings()->setFontFamily(QWebEngineSettings::FixedFont, "Courier New");
     // The system's own texts are UTF-8; a page that names its character set keeps it.
@@ -189,6 +198,7 @@ void ViewerWindow::BuildMenus() {
     connect(panelButtons_[ExitButton], &QAbstractButton::clicked, this, &ViewerWindow::RequestQuit);
     ConnectNavigation();
     ConnectCommands();
+    ConnectBrowserKeys();
 }
 
 bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -459,6 +459,54 @@ INSTANTIATE_TEST_SUITE_P(
                  "pictures/sea.bmp",
                  "image/bmp"}));
 
+// Pages without a background of their own keep the window's silver, however they came into view.
+TEST(ViewerFiles, PagesKeepTheDefaultBackground) {
+    test::ScratchDir dir;
+    const std::string book = test::MakeEbook(
+        dir, "Book", {{"index.html", "<p>Start page</p>"}, {"white.html", "<body bgcolor=white>"}});
+    dir.Write("outside/other.html", "<p>Other page</p>");
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(WaitForLoad(form));
+    const std::string silver = "#c0c0c0";
+    // A corner far from any text; the picture of the view follows the page a moment later.
+    const auto background = [&](const std::string& expected) {
+        std::string corner;
+        WaitUntil(
+            [&] {
+                const QImage shown = PageView(form)->grab().toImage();
+                corner =
+                    shown.pixelColor(shown.width() - 20, shown.height() - 20).name().toStdString();
+                return corner == expected;
+            },
+            5000);
+        return corner;
+    };
+    EXPECT_EQ(background(silver), silver);
+    const auto afterLoad = [&](const std::function<void()>& step, const std::string& expected) {
+        QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
+        step();
+        EXPECT_TRUE(loaded.wait(kLoadMilliseconds));
+        return background(expected);
+    };
+
+    // The page's own background is its own.
+    const std::string white = "#ffffff";
+    const auto loadWhite = [&] {
+        form.LoadPageFile(TempDirectory() + "white.html");
+    };
+    EXPECT_EQ(afterLoad(loadWhite, white), white);
+    form.SetOpenDialog([&] { return std::optional(dir / "outside/other.html"); });
+    EXPECT_EQ(afterLoad([&] { Trigger(form, "Open1"); }, silver), silver);
+    EXPECT_EQ(afterLoad(loadWhite, white), white);
+    EXPECT_EQ(afterLoad([&] { Click(form, "ExplorerButton4"); }, silver), silver);
+    EXPECT_EQ(afterLoad(loadWhite, white), white);
+    EXPECT_EQ(afterLoad([&] { DropFiles(PageView(form), {dir / "outside/other.html"}); }, silver),
+              silver);
+}
+
 struct FormCase {
     const char* name;
     test::BookFiles book;
@@ -694,7 +742,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerSelection,
     testing::Values(SelectionCase{"Commands", "", false, "Lantern words\n\nField words"},
                     SelectionCase{"Keys", "", true, "Field words"},
-                    SelectionCase{"KeysWhenNotAllowed", "[Security]\r\nSelect=0\r\n", true, ""}));
+                    SelectionCase{"KeysWhenNotAllowed", "[Security]\r\nSelect=0\r\n", true, ""},
+                    // Chromium's own keys are the menu's keys too.
+                    SelectionCase{"KeysWithTheReducedMenu", "[Menu]\r\nVisible=0\r\n", true, ""}));
 
 } // namespace
 } // namespace paginor

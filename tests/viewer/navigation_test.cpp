@@ -272,19 +272,24 @@ TEST(ViewerHistory, TheBackAndForwardButtonsFollowIt) {
     auto* back = form.findChild<ExplorerButton*>("ExplorerButton1");
     auto* forward = form.findChild<ExplorerButton*>("ExplorerButton2");
     auto* back1 = form.findChild<QAction*>("Back1");
+    auto* forward1 = form.findChild<QAction*>("Forward1");
+    // The pop-up menu's commands are enabled exactly when the buttons are.
     const auto buttons = [&] {
-        return std::string(back->isEnabled() ? "B" : "-") + (forward->isEnabled() ? "F" : "-");
+        const std::string shown =
+            std::string(back->isEnabled() ? "B" : "-") + (forward->isEnabled() ? "F" : "-");
+        const std::string menu =
+            std::string(back1->isEnabled() ? "B" : "-") + (forward1->isEnabled() ? "F" : "-");
+        return shown == menu ? shown : shown + " but the menu " + menu;
     };
     const auto follow = [&] {
         ClickElement(form, "document.getElementById('next')");
         return WaitForLoad(form);
     };
     EXPECT_EQ(buttons(), "--");
-    // A step outside the history does nothing, and the menu command stays as it was.
+    // A step outside the history does nothing.
     back1->trigger();
     QTest::qWait(300);
     EXPECT_EQ(Title(form), "0");
-    EXPECT_TRUE(back1->isEnabled());
 
     ASSERT_TRUE(follow());
     EXPECT_EQ(Title(form), "1");
@@ -311,7 +316,6 @@ TEST(ViewerHistory, TheBackAndForwardButtonsFollowIt) {
     back1->trigger();
     QTest::qWait(300);
     EXPECT_EQ(Title(form), "3");
-    EXPECT_TRUE(back1->isEnabled());
 }
 
 TEST(ViewerHistory, ExitEndsTheBook) {

@@ -96,8 +96,9 @@ struct WindowCase {
     std::string config; // PAGSET.CFG; empty: the book carries none
     std::string caption;
     bool panelShown;
-    std::string buttonsShown;    // Back, Forward, Open, Home, Search, Print, Exit
-    std::string commandsEnabled; // Back1 ... Exit1 in menu order
+    std::string buttonsShown; // Back, Forward, Open, Home, Search, Print, Exit
+    // Back1 ... Exit1 in menu order; Back1 and Forward1 also wait for a history.
+    std::string commandsEnabled;
     bool fullMenu;
     QSize size; // empty: maximised
     bool sizeable;
@@ -142,7 +143,10 @@ TEST_P(ViewerWindowConfiguration, ShapesTheWindow) {
     EXPECT_EQ(Flags(enabled), c.commandsEnabled);
     EXPECT_EQ(form.PageMenu()->objectName(), c.fullMenu ? "PopupMenu1" : "PopupMenu2");
     // The shortcut keys work only with the full menu.
-    EXPECT_EQ(form.actions().size(), c.fullMenu ? 11 : 0);
+    int menuKeys = 0;
+    for (QAction* command : form.findChild<QMenu*>("PopupMenu1")->actions())
+        menuKeys += form.actions().contains(command);
+    EXPECT_EQ(menuKeys, c.fullMenu ? 11 : 0);
     EXPECT_EQ(form.findChild<QAbstractButton*>("ExplorerButton1")->text().toStdString(),
               c.backButtonText);
     EXPECT_EQ(form.findChild<QAction*>("Back1")->text().toStdString(), c.backCommandText);
@@ -172,27 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerWindowConfiguration,
     testing::Values(
         WindowCase{"NoConfigurationGivesTheDefaults", "", "Compiled HTML Viewer", true, "1111111",
-                   "11111111111", true, QSize(533, 400), true, "Back", "Back"},
+                   "00111111111", true, QSize(533, 400), true, "Back", "Back"},
         WindowCase{"HiddenButtonsDisableTheirCommands",
                    "[Buttons]\r\nBack=0\r\nPrint=no\r\nExit=0\r\n", "Compiled HTML Viewer", true,
-                   "0111100", "01111011110", true, QSize(533, 400), true, "Back", "Back"},
+                   "0111100", "00111011110", true, QSize(533, 400), true, "Back", "Back"},
         WindowCase{"WithoutThePanelTheCommandsStay", "[Buttons]\r\nVisible=0\r\nForward=0\r\n",
-                   "Compiled HTML Viewer", false, "1011111", "10111111111", true, QSize(533, 400),
+                   "Compiled HTML Viewer", false, "1011111", "00111111111", true, QSize(533, 400),
                    true, "Back", "Back"},
         WindowCase{"ReducedMenuAndNoSelection",
                    "[Security]\r\nSelect=0\r\n[Menu]\r\nVisible=0\r\n"
                    "[Window]\r\nCaption=  \"The Lantern\"  \r\n",
-                   "The Lantern", true, "1111111", "11111100111", false, QSize(533, 400), true,
+                   "The Lantern", true, "1111111", "00111100111", false, QSize(533, 400), true,
                    "Back", "Back"},
         WindowCase{"FixedBorderInPixels", "[Window]\r\nWidth=640\r\nHeight=480\r\nSizeable=0\r\n",
-                   "Compiled HTML Viewer", true, "1111111", "11111111111", true, QSize(640, 480),
+                   "Compiled HTML Viewer", true, "1111111", "00111111111", true, QSize(640, 480),
                    false, "Back", "Back"},
         WindowCase{"FullScreen", "[Window]\r\nWidth=1\r\nHeight=1\r\n", "Compiled HTML Viewer",
-                   true, "1111111", "11111111111", true, QSize(), true, "Back", "Back"},
+                   true, "1111111", "00111111111", true, QSize(), true, "Back", "Back"},
         WindowCase{"CaptionsFromTheBook",
                    "[Buttons]\r\nBackText=Zur\xc3\xbc"
                    "ck\r\n[Menu]\r\nBackText=Retour\r\n",
-                   "Compiled HTML Viewer", true, "1111111", "11111111111", true, QSize(533, 400),
+                   "Compiled HTML Viewer", true, "1111111", "00111111111", true, QSize(533, 400),
                    true,
                    "Zur\xc3\xbc"
                    "ck",
@@ -738,8 +742,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"index.html", "<!-- NoPrint -->\r\n" + kPrintable}},
                    {},
                    "",
-                   true,
-                   "Invalid Password"}));
+                   false,
+                   "printing is not allowed for the page index.html"},
+        ExportCase{"NoPrintFrame",
+                   {{"index.html", "<frameset cols='50%,*'><frame src='menu.html'>"
+                                   "<frame src='notes/private.html'></frameset>"},
+                    {"menu.html", kPrintable},
+                    {"notes/private.html", "<!--noprint-->\r\n<p>Private</p>"}},
+                   {},
+                   "",
+                   false,
+                   "printing is not allowed for the page notes/private.html"}));
 
 // Damage anywhere gives a non-zero exit; the PDF is written only when its page came out whole.
 TEST(ViewerExportPdf, DamagedBookEndsNonZeroAndWritesOnlyAnIntactPage) {
