@@ -123,8 +123,10 @@ void ViewerWindow::LoadPageFile(const std::string& path) {
     pageView_->setUrl(BookUrl(AbsolutePath(path)));
 }
 
+// The pop-up menu's Back follows the button, as the history does it.
 void ViewerWindow::EnableBackButton() {
     panelButtons_[BackButton]->setEnabled(true);
+    menuCommands_[BackCommand]->setEnabled(config_.buttons[BackButton].shown);
 }
 
 void ViewerWindow::ShowSearchWindow() {
