@@ -471,7 +471,8 @@ TEST(ViewerFiles, PagesKeepTheDefaultBackground) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(WaitForLoad(form));
     const std::string silver = "#c0c0c0";
-    // A corner far from any text; the picture of the view follows the page a moment later.
+    // A corner far from any text; the picture of the view follows the page a moment later, on
+    // a busy machine several seconds later.
     const auto background = [&](const std::string& expected) {
         std::string corner;
         WaitUntil(
@@ -481,7 +482,7 @@ TEST(ViewerFiles, PagesKeepTheDefaultBackground) {
                     shown.pixelColor(shown.width() - 20, shown.height() - 20).name().toStdString();
                 return corner == expected;
             },
-            5000);
+            kLoadMilliseconds);
         return corner;
     };
     EXPECT_EQ(background(silver), silver);
