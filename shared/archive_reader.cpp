@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ namespace paginor {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
+// Entries up to this size, packed and unpacked, are decoded whole; memory stays bounded by it.
+constexpr uint32_t kWholeEntryLimit = 8 << 20;
 
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -28,8 +31,10 @@ constexpr size_t kLongestComponent = NAME_MAX;
 // What the system allows a whole path, less room for the extraction folder's own path.
 constexpr size_t kLongestPath = PATH_MAX - 256;
 
-struct InflateEnd {
-    void operator()(z_stream* stream) const { inflateEnd(stream); }
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
 };
 
 } // namespace
@@ -135,7 +140,7 @@ public:
         written_ += size;
         if (written_ > entry_.size)
             return EntryProblem::WrongSize;
-        crc_ = crc32(crc_, data, static_cast<uInt>(size));
+        crc_ = libdeflate_crc32(crc_, data, size);
         return receive_(data, size) ? EntryProblem::None : EntryProblem::OutputFailed;
     }
 
@@ -149,8 +154,34 @@ private:
     const ArchiveEntry& entry_;
     const Receiver& receive_;
     uint64_t written_ = 0;
-    uLong crc_ = crc32(0, nullptr, 0);
+    uint32_t crc_ = 0;
 };
+
+struct ArchiveWalk::Decoders {
+    Decoders() : decompressor(libdeflate_alloc_decompressor()) {
+        streamReady = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+    }
+    ~Decoders() {
+        if (streamReady)
+            inflateEnd(&stream);
+    }
+    Decoders(const Decoders&) = delete;
+    Decoders& operator=(const Decoders&) = delete;
+
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor;
+    z_stream stream{};
+    bool streamReady = false;
+    std::vector<unsigned char> input;
+    std::vector<unsigned char> output;
+};
+
+ArchiveWalk::~ArchiveWalk() = default;
+
+ArchiveWalk::Decoders& ArchiveWalk::decoders() {
+    if (!decoders_)
+        decoders_ = std::make_unique<Decoders>();
+    return *decoders_;
+}
 
 ArchiveWalk::ArchiveWalk(const std::string& archiveFile)
     : file_(::open(archiveFile.c_str(), O_RDONLY | O_CLOEXEC)) {
@@ -299,8 +330,10 @@ EntryProblem ArchiveWalk::Decode(const Receiver& receive) {
     EntryProblem problem = Check();
     if (problem == EntryProblem::None) {
         Output output(entry_, receive);
-        problem =
-            entry_.method == zip::kMethodStored ? CopyStoredEntry(output) : InflateEntry(output);
+        problem = entry_.method == zip::kMethodStored ? CopyStoredEntry(output)
+                  : entry_.size <= kWholeEntryLimit && remaining_ <= kWholeEntryLimit
+                      ? InflateWhole(output)
+                      : InflateEntry(output);
     }
     if (!EndsWalk(problem) && Skip() == EntryProblem::CutShort)
         problem = EntryProblem::CutShort;
@@ -321,7 +354,8 @@ EntryProblem ArchiveWalk::Skip() {
 }
 
 EntryProblem ArchiveWalk::CopyStoredEntry(Output& output) {
-    std::vector<unsigned char> block(std::min<size_t>(remaining_, kBlock));
+    std::vector<unsigned char>& block = decoders().input;
+    block.resize(kBlock);
     while (remaining_ > 0) {
         const size_t n = Read(block.data(), std::min<size_t>(remaining_, block.size()));
         if (n == 0)
@@ -333,12 +367,47 @@ EntryProblem ArchiveWalk::CopyStoredEntry(Output& output) {
     return output.Finish();
 }
 
-EntryProblem ArchiveWalk::InflateEntry(Output& output) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+EntryProblem ArchiveWalk::InflateWhole(Output& output) {
+    Decoders& d = decoders();
+    if (!d.decompressor)
         return EntryProblem::BadData;
-    const std::unique_ptr<z_stream, InflateEnd> end(&stream);
-    std::vector<unsigned char> input(kBlock), window(kBlock);
+    d.input.resize(remaining_);
+    const size_t n = Read(d.input.data(), remaining_);
+    remaining_ -= static_cast<uint32_t>(n);
+    if (remaining_ > 0)
+        return EntryProblem::CutShort;
+    d.output.resize(entry_.size);
+    size_t consumed = 0;
+    size_t produced = 0;
+    switch (libdeflate_deflate_decompress_ex(d.decompressor.get(), d.input.data(), n,
+                                             d.output.data(), d.output.size(), &consumed,
+                                             &produced)) {
+    case LIBDEFLATE_SUCCESS:
+        break;
+    case LIBDEFLATE_INSUFFICIENT_SPACE: // more bytes than the header says
+        return EntryProblem::WrongSize;
+    default:
+        return EntryProblem::BadData;
+    }
+    if (const EntryProblem problem = output.Put(d.output.data(), produced);
+        problem != EntryProblem::None)
+        return problem;
+    // The entry is exactly its stream: bytes after it would be read as nothing.
+    if (consumed != n)
+        return EntryProblem::DataAfterStream;
+    return output.Finish();
+}
+
+EntryProblem ArchiveWalk::InflateEntry(Output& output) {
+    Decoders& d = decoders();
+    if (!d.streamReady || inflateReset(&d.stream) != Z_OK)
+        return EntryProblem::BadData;
+    z_stream& stream = d.stream;
+    std::vector<unsigned char>& input = d.input;
+    std::vector<unsigned char>& window = d.output;
+    input.resize(kBlock);
+    window.resize(kBlock);
+    stream.avail_in = 0;
     for (;;) {
         if (stream.avail_in == 0 && remaining_ > 0) {
             const size_t n = Read(input.data(), std::min<size_t>(remaining_, input.size()));

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -107,10 +108,19 @@ public:
     DirectoryProblem directoryProblem() const;
     std::vector<ArchiveEntry> Unreached() const;
 
+    ArchiveWalk(const ArchiveWalk&) = delete;
+    ArchiveWalk& operator=(const ArchiveWalk&) = delete;
+    ~ArchiveWalk();
+
 private:
     class Output;
+    // What decoding needs, made once for the whole walk.
+    struct Decoders;
     EntryProblem CopyStoredEntry(Output& output);
+    // An entry small enough to hold whole is decoded in one go; a larger one streamed.
+    EntryProblem InflateWhole(Output& output);
     EntryProblem InflateEntry(Output& output);
+    Decoders& decoders();
     size_t Read(void* into, size_t size);
     // What the directory says of the local header just read at `offset`.
     EntryProblem MatchDirectory(uint64_t offset);
@@ -131,6 +141,7 @@ private:
     std::vector<bool> met_;
     // Where the walk found the header that ended it.
     std::optional<uint64_t> end_;
+    std::unique_ptr<Decoders> decoders_;
 };
 
 } // namespace paginor

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace paginor {
 
@@ -22,16 +23,18 @@ namespace {
 const char kArchiveError[] = "Archive error..";
 const char kStopped[] = "\rExtraction stopped.";
 
-// Makes the folders of `path` (an ExtractedName) below extractionDir one level at a time; a
-// failure is ignored (creating the file then fails and says so). Returns the folder as made,
-// ending in '/'.
-std::string MakeDirPath(const std::string& extractionDir, const std::string& path) {
+// Makes the folders of `path` (an ExtractedName) below extractionDir one level at a time, each
+// once in a walk (`made`: those made already); a failure is ignored (creating the file then
+// fails and says so). Returns the folder as made, ending in '/'.
+std::string MakeDirPath(const std::string& extractionDir, const std::string& path,
+                        std::unordered_set<std::string>& made) {
     std::string dir = extractionDir;
     size_t start = 0;
     for (size_t slash = path.find('/'); slash != std::string::npos;
          start = slash + 1, slash = path.find('/', start)) {
         dir += path.substr(start, slash - start) + "/";
-        ::mkdir(dir.c_str(), 0777);
+        if (made.insert(dir).second)
+            ::mkdir(dir.c_str(), 0777);
     }
     return dir;
 }
@@ -147,6 +150,7 @@ Extraction ExtractArchive(const std::string& archiveFile, const std::string& ext
     bool configWhole = false;
     bool configFailed = false;
     uint64_t writtenSoFar = 0;
+    std::unordered_set<std::string> madeDirs;
     const auto failed = [&](const std::string& name) {
         result.intact = false;
         configFailed = configFailed || IsConfigFile(name);
@@ -175,11 +179,12 @@ Extraction ExtractArchive(const std::string& archiveFile, const std::string& ext
             continue;
         const std::string& path = *landed;
 
-        const std::string full = MakeDirPath(extractionDir, path) + FilePart(path);
+        const std::string full = MakeDirPath(extractionDir, path, madeDirs) + FilePart(path);
         Descriptor out = CreateReplacing(full);
         int error = errno;
         if (out.get() < 0) {
             RemoveEmptyFolders(full, extractionDir.substr(0, extractionDir.size() - 1));
+            madeDirs.clear(); // some of them may be gone now
             if (OutOfSpace(error)) {
                 report(kArchiveError, NoSpaceText(archiveFile, extractionDir,
                                                   declared.value_or(writtenSoFar + entry.size)) +

@@ -449,13 +449,18 @@ TEST_F(Extraction, BookLargerThanTheFreeSpaceIsNotExtracted) {
 // disk): one message, and nothing after it is written.
 TEST_F(Extraction, FullDiskStopsTheWalkWithOneMessage) {
     const std::string big = Text(1 << 20);
+    // The book is whole; only what is extracted from it meets the full disk.
+    book_ = dir_.Write(
+        "book", kStub + HandMadeArchive(
+                            {{"PAGSET.CFG", "[Window]"}, {"big.txt", big}, {"after.html", "a"}}));
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = old;
     limit.rlim_cur = 64 << 10;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    Extract(HandMadeArchive({{"PAGSET.CFG", "[Window]"}, {"big.txt", big}, {"after.html", "a"}}));
+    result_ = ExtractArchive(book_, ext_, dialogs_);
+    files_ = result_.files;
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
