@@ -13,6 +13,7 @@ packages="
   fonts-dejavu-core
   zip unzip python3 poppler-utils xvfb xauth
   librsvg2-bin man-db desktop-file-utils appstream
+  clang-14 libclang-rt-14-dev
   $*
 "
 

@@ -1,6 +1,10 @@
 #!/bin/sh
-# Builds Paginor and runs every test.
+# Builds Paginor and runs every test, and each fuzz target briefly (scripts/fuzz.sh) so that a
+# crash or sanitizer report shows here. Both always run; either failing fails the run.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-ctest --test-dir build --output-on-failure
+status=0
+./scripts/fuzz.sh all 10 || status=1
+ctest --test-dir build --output-on-failure || status=1
+exit $status

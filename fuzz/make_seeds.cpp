@@ -1,0 +1,141 @@
+// Makes the fuzz targets' seeds from the sample book, compiled as an author would compile it
+// (enciphered pages, a password, printing off, a click sound): the e-book (the viewer program
+// stands in as a few bytes), its PAGSET.CFG, the compiler's FOLIVANT.INI, its pages plain and
+// enciphered, and lines of a page plain and enciphered. Each target's seeds go into a folder of
+// the target's name.
+//
+//     make_fuzz_seeds SAMPLE_BOOK OUT_DIR
+#include "compile_book.h"
+#include "extraction.h"
+#include "files.h"
+#include "line_cipher.h"
+#include "page_files.h"
+#include "page_filter.h"
+#include "signatures.h"
+#include "text.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace paginor;
+
+// Goes on wherever the compile asks, and shows only what went wrong.
+class GoOn : public Dialogs {
+public:
+    void Message(MessageKind kind, const std::string&, const std::string& text) override {
+        if (kind == MessageKind::Warning || kind == MessageKind::Error)
+            std::cerr << text << "\n";
+    }
+    bool Question(MessageKind, const std::string&, const std::string&) override { return true; }
+    std::optional<std::string> Input(const std::string&, const std::string&, const std::string&,
+                                     Echo) override {
+        return std::nullopt;
+    }
+};
+
+std::string Folder(const std::string& parent, const std::string& name) {
+    const std::string dir = parent + name + "/";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The compiler file as the e-book layout finds the viewer in it: two program images, each a
+// signature and a few bytes, far enough apart to be found as two.
+std::string CompilerFile(const std::string& work) {
+    const std::string file = work + "bindwork";
+    ReplaceFileAtomically(file,
+                          StubSignature() + std::string(512, 'c') + StubSignature() + "viewer");
+    return file;
+}
+
+std::string CompileSampleBook(const std::string& sampleBook, const std::string& work,
+                              const std::string& settingsFile) {
+    // A copy without the pictures, which would only make the seed larger.
+    const std::string source = work + "sample-book";
+    fs::copy(sampleBook, source, fs::copy_options::recursive);
+    fs::remove_all(source + "/images");
+
+    CompilerSettings settings;
+    settings.sourceDir = source;
+    settings.targetFile = work + "lantern-keeper.exe";
+    settings.caption = "The Lantern Keeper's Notebook";
+    settings.passwordRequired = true;
+    settings.password = "lantern";
+    settings.printing = false;
+    settings.encrypt = true;
+    settings.size = ViewerSize::Pixels;
+    settings.clickSoundFile = source + "/sounds/click.wav";
+    settings.noFocusPictures[0] = "back.gif";
+    std::vector<SourceFile> files;
+    GoOn dialogs;
+    const CompileEnd end = CompileBook(settings, files, {settingsFile, CompilerFile(work)}, dialogs,
+                                       [](const std::string&, double) { return true; });
+    if (end != CompileEnd::Written)
+        throw FileError("The sample book in " + sampleBook + " did not compile");
+    return settings.targetFile;
+}
+
+void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
+    for (const char* target :
+         {"archive", "extraction", "config", "settings", "page_filter", "line_cipher"})
+        fs::remove_all(out + target);
+    const std::string ebook =
+        CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
+    for (const char* target : {"archive", "extraction"})
+        fs::copy_file(ebook, Folder(out, target) + FilePart(ebook));
+
+    GoOn dialogs;
+    const std::string pages = Folder(out, "page_filter");
+    for (const std::string& file :
+         ExtractArchive(ebook, Folder(work, "extracted"), dialogs).files) {
+        const std::string name = FilePart(file);
+        if (name == ConfigFileBaseName)
+            fs::copy_file(file, Folder(out, "config") + name);
+        else if (Contains(name, ".html"))
+            fs::copy_file(file, pages + "enciphered-" + name);
+    }
+    for (const char* page : {"extras/keepers-log.html", "extras/private-notes.html"})
+        fs::copy_file(sampleBook + "/" + page, pages + FilePart(page));
+
+    // A few lines of the page with a page password, its comment among them, plain and
+    // enciphered: the cipher is its own inverse, so both are its input.
+    const std::string lines = Folder(out, "line_cipher");
+    int number = 0;
+    for (const std::string& line : ReadPageLines(sampleBook + "/extras/keepers-log.html")) {
+        if (TrimBlanks(line).empty() || (number >= 4 && !IsPagePasswordComment(line)))
+            continue;
+        ++number;
+        ReplaceFileAtomically(lines + "line-" + std::to_string(number), line);
+        ReplaceFileAtomically(lines + "enciphered-" + std::to_string(number), EncipherLine(line));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "Usage: make_fuzz_seeds SAMPLE_BOOK OUT_DIR\n";
+        return 2;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/paginor-seeds-XXXXXX";
+    if (!::mkdtemp(work.data())) {
+        std::perror(work.c_str());
+        return 1;
+    }
+    int code = 0;
+    try {
+        MakeSeeds(argv[1], std::string(argv[2]) + "/", work + "/");
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        code = 1;
+    }
+    fs::remove_all(work);
+    return code;
+}
