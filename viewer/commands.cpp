@@ -129,6 +129,10 @@ void ViewerWindow::EnableBackButton() {
     menuCommands_[BackCommand]->setEnabled(config_.buttons[BackButton].shown);
 }
 
+bool ViewerWindow::SearchAllowed() const {
+    return menuCommands_[SearchCommand]->isEnabled();
+}
+
 void ViewerWindow::ShowSearchWindow() {
     if (searchWindow_)
         searchWindow_->show();

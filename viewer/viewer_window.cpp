@@ -2,6 +2,7 @@
 
 #include "book_page.h"
 #include "book_scheme.h"
+#include "book_search.h"
 #include "case_lookup.h"
 #include "dialogs.h"
 #include "explorer_button.h"
@@ -79,7 +80,7 @@ QString LoneImagePage(const QUrl& image) {
 
 ViewerWindow::ViewerWindow(Dialogs& dialogs, ViewerStart start, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), start_(std::move(start)),
-      clickSound_(ResourceBytes(":/viewer/click.wav")) {
+      clickSound_(ResourceBytes(":/viewer/click.wav")), bookSearch_(new BookSearch(this)) {
     BuildWindow();
     BuildMenus();
     if (start_.instance) {
@@ -270,6 +271,7 @@ void ViewerWindow::RunStartUp() {
             rootDir_ = FolderOf(currentFile_);
         SetCurrentDirectory(rootDir_);
         bookScheme_->SetServerRoot(rootDir_);
+        bookFolder_ = rootDir_;
         ShowLogo();
 
         if (start_.commandLineFile) {
@@ -287,6 +289,9 @@ void ViewerWindow::RunStartUp() {
         currentExtension_ = UpperExtension(currentFile_);
 
         if (const std::optional<std::string> file = FindFileIgnoringCase(currentFile_)) {
+            // The index reads every page: it waits until the first one is on screen.
+            connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::StartBookIndex,
+                    Qt::SingleShotConnection);
             ShowFileByType(*file);
             SizeWindow();
         } else {
@@ -314,6 +319,7 @@ void ViewerWindow::CleanUp() {
         soundPlayer_->Close();
     if (isSecondInstance_ || extractionDir_.empty())
         return;
+    bookSearch_->Stop();
     // Everything below is this instance's own; whatever cannot be removed stays.
     try {
         RemoveExtractedFiles(extractedFiles_, extractionDir_);

@@ -4,6 +4,7 @@
 
 #include "config_format.h"
 #include "desktop.h"
+#include "page_filter.h"
 #include "viewer_config.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ namespace paginor {
 
 class BookPage;
 class BookSchemeHandler;
+class BookSearch;
 class Dialogs;
 class ExplorerButton;
 class SingleInstance;
@@ -106,6 +109,18 @@ public:
     QWebEnginePage* DisplayPage() const;
     void LoadPageFile(const std::string& path);
     void EnableBackButton();
+    // The book offers its Search command.
+    bool SearchAllowed() const;
+
+    // The search of the whole book (page_reading.cpp): its index, built on a thread of its own
+    // from every file the book unpacked, once the first page has shown or the reader asks,
+    // whichever comes first.
+    BookSearch& WholeBookSearch() const { return *bookSearch_; }
+    void StartBookIndex();
+    // The folder of the book's start page, below which results say where a page lies, and the
+    // extraction folder for pages elsewhere.
+    const std::string& BookFolder() const { return bookFolder_; }
+    const std::string& ExtractionFolder() const { return extractionDir_; }
 
 private:
     void ConnectCommands();
@@ -189,6 +204,11 @@ private:
 
     // Every HTML document on its way to the display (page_reading.cpp).
     std::string ReadPage(const std::string& path);
+    // What the search may read of protected pages: those the reader opened in this run and
+    // those whose password is saved. Asked on the index's thread, so it works on copies.
+    PagePasswordCheck PagesOpenToSearch() const;
+    // A protected page the reader opened: the index reads it whole from now on.
+    void NotePageOpened(const std::string& password, const std::string& pageName);
 
     Dialogs& dialogs_;
     ViewerStart start_;
@@ -208,6 +228,7 @@ private:
     std::vector<std::string> extractedFiles_;
     std::vector<std::string> damagedFiles_;
     std::string rootDir_;
+    std::string bookFolder_;
     std::string currentFile_;
     std::string homeFile_;
     std::string currentExtension_;
@@ -219,6 +240,10 @@ private:
     // The sound of a click, a WAV image: built in, or the book's own.
     std::string clickSound_;
     QtDesktop systemDesktop_;
+    BookSearch* bookSearch_ = nullptr;
+    bool bookIndexStarted_ = false;
+    // The page name and password of each protected page the reader opened in this run.
+    std::set<std::pair<std::string, std::string>> openedPages_;
 
     // Components.
     QFrame* buttonPanel_ = nullptr;

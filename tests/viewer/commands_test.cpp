@@ -3,7 +3,6 @@
 #include "ebook_fixture.h"
 #include "files.h"
 #include "line_cipher.h"
-#include "page_files.h"
 #include "pdf_page_printer.h"
 #include "scripted_dialogs.h"
 #include "system_dirs.h"
@@ -61,13 +60,6 @@ int PdfPages(const std::string& pdf) {
 
 std::string PdfText(const std::string& pdf) {
     return ToolOutput("pdftotext", {QString::fromStdString(pdf), "-"});
-}
-
-std::string EncipheredPage(const std::vector<std::string>& lines) {
-    std::string page = std::string(EncipheredHeaderLine) + "\r\n";
-    for (const std::string& line : lines)
-        page += EncipherLine(line) + "\r\n";
-    return page;
 }
 
 struct PrintCase {
@@ -149,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"NoPrintInRunningTextOnly", "", LongPage("<p>NOPRINT</p>"),
                               "ExplorerButton6", ""},
                     PrintCase{"EncipheredNoPrintComment", "",
-                              EncipheredPage({"<html><body>", "<!--NOPRINT-->",
-                                              "<p>x</p></body></html>"}),
+                              test::EncipheredPage({"<html><body>", "<!--NOPRINT-->",
+                                                    "<p>x</p></body></html>"}),
                               "ExplorerButton6", kNotThisPage},
                     PrintCase{"DisabledForTheButton", "[Security]\r\nPrinting=0\r\n", LongPage(""),
                               "ExplorerButton6", kDisabled},

@@ -2,6 +2,8 @@
 
 #include "ebook_layout.h"
 #include "files.h"
+#include "line_cipher.h"
+#include "page_files.h"
 #include "zip_writer.h"
 
 #include <sys/stat.h>
@@ -24,6 +26,13 @@ std::string MakeEbook(const ScratchDir& dir, const std::string& name, const Book
         dir.Write(name, ReadFileBytes(ViewerProgram()) + ReadFileBytes(archive));
     ::chmod(book.c_str(), 0755);
     return book;
+}
+
+std::string EncipheredPage(const std::vector<std::string>& lines) {
+    std::string page = std::string(EncipheredHeaderLine) + "\r\n";
+    for (const std::string& line : lines)
+        page += EncipherLine(line) + "\r\n";
+    return page;
 }
 
 std::string TinyGif() {

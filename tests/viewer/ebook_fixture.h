@@ -15,6 +15,9 @@ using BookFiles = std::vector<std::pair<std::string, std::string>>; // entry nam
 // Writes the e-book `name` into the scratch folder and returns its path.
 std::string MakeEbook(const ScratchDir& dir, const std::string& name, const BookFiles& files);
 
+// A page file enciphered as the compiler stores it: the header line, then each line enciphered.
+std::string EncipheredPage(const std::vector<std::string>& lines);
+
 // The built viewer program on its own.
 std::string ViewerProgram();
 

@@ -5,7 +5,6 @@
 #include "ebook_fixture.h"
 #include "explorer_button.h"
 #include "files.h"
-#include "line_cipher.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "system_dirs.h"
@@ -520,9 +519,8 @@ TEST(ViewerProtectedPages, FramesAskOneAfterAnother) {
 
 TEST(ViewerPages, AnEncipheredPageShowsItsPlainText) {
     test::ScratchDir dir;
-    std::string page = "THIS FILE IS {~ENCRYPTED~}\r\n";
-    for (const char* line : {"<html><body>", "<p>Plain words</p>", "</body></html>"})
-        page += EncipherLine(line) + "\r\n";
+    const std::string page =
+        test::EncipheredPage({"<html><body>", "<p>Plain words</p>", "</body></html>"});
     const std::string book = test::MakeEbook(dir, "Book", {{"index.html", page}});
     test::ScriptedDialogs dialogs;
     ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
