@@ -201,35 +201,42 @@ std::vector<SearchHit> BookIndex::Search(std::string_view query) const {
     if (words.empty())
         return {};
     std::vector<uint32_t> occurrences(pages_.size());
-    std::vector<uint32_t> wordsHeld(pages_.size());
-    for (size_t w = 0; w < words.size(); ++w) {
-        const auto [first, end] = TermsStartingWith(words[w]);
+    std::vector<uint32_t> fewest(pages_.size(), UINT32_MAX);
+    std::vector<uint32_t> ofThisWord(pages_.size());
+    for (const std::string& word : words) {
+        std::fill(ofThisWord.begin(), ofThisWord.end(), 0);
+        const auto [first, end] = TermsStartingWith(word);
         for (size_t term = first; term < end; ++term) {
             const std::string_view postings = std::string_view(postings_).substr(
                 postingStarts_[term], postingStarts_[term + 1] - postingStarts_[term]);
             uint32_t page = 0;
             for (size_t pos = 0; pos < postings.size();) {
                 page += ReadVarint(postings, pos);
-                occurrences[page] += ReadVarint(postings, pos);
-                // Counted once per word, however many of its terms the page holds.
-                if (wordsHeld[page] == w)
-                    wordsHeld[page] = static_cast<uint32_t>(w + 1);
+                ofThisWord[page] += ReadVarint(postings, pos);
             }
+        }
+        for (size_t page = 0; page < pages_.size(); ++page) {
+            fewest[page] = std::min(fewest[page], ofThisWord[page]);
+            occurrences[page] += ofThisWord[page];
         }
     }
     std::vector<SearchHit> hits;
     for (size_t page = 0; page < pages_.size(); ++page) {
-        if (wordsHeld[page] != words.size())
+        if (fewest[page] == 0)
             continue;
         const std::string& title = words_[page].titleWords;
         const auto inTitle =
             std::count_if(words.begin(), words.end(),
                           [&](const std::string& word) { return Contains(title, " " + word); });
-        hits.push_back({page, static_cast<uint32_t>(inTitle), occurrences[page]});
+        hits.push_back({page, static_cast<uint32_t>(inTitle), fewest[page], occurrences[page]});
     }
+    // A page that holds every word often beats one that holds a single word very often.
     std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
-        return a.titleWords != b.titleWords ? a.titleWords > b.titleWords
-                                            : a.occurrences > b.occurrences;
+        if (a.titleWords != b.titleWords)
+            return a.titleWords > b.titleWords;
+        if (a.fewestOccurrences != b.fewestOccurrences)
+            return a.fewestOccurrences > b.fewestOccurrences;
+        return a.occurrences > b.occurrences;
     });
     return hits;
 }

@@ -23,6 +23,8 @@ struct SearchHit {
     size_t page; // in BookIndex::Pages()
     // How many of the searched words its title holds.
     uint32_t titleWords;
+    // How often the searched word that occurs least in its title and text occurs there.
+    uint32_t fewestOccurrences;
     // How often the searched words occur in its title and text together.
     uint32_t occurrences;
 };
@@ -54,7 +56,8 @@ public:
 
     // The pages that hold every word of the query at the start of a word of their text or
     // title (so that a word being typed already finds): those whose title holds more of the
-    // words first, then those in which they occur more often, then in the order of the book.
+    // words first, then those in which they occur more often (the least frequent of them first,
+    // then all together), then in the order of the book.
     std::vector<SearchHit> Search(std::string_view query) const;
 
     Snippet SnippetOf(size_t page, std::string_view query) const;

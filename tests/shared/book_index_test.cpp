@@ -117,16 +117,20 @@ TEST(BookIndexOrder, TitleHitsFirstThenTheMostOccurrencesThenBookOrder) {
     dir.Write("title.html", "<title>Lamp care</title><p>oil</p>");
     dir.Write("also-thrice.html", "<p>lamp lamps lamplight oil</p>");
     dir.Write("both-in-title.html", "<title>Oil lamp</title><p>x</p>");
-    const BookIndex index = BookIndex::Build(Files(dir, {"once.html", "thrice.html", "title.html",
-                                                         "also-thrice.html", "both-in-title.html"}),
-                                             kLocked, kGoOn);
+    dir.Write("both-twice.html", "<p>lamp oil lamp oil</p>");
+    const BookIndex index =
+        BookIndex::Build(Files(dir, {"once.html", "thrice.html", "title.html", "also-thrice.html",
+                                     "both-in-title.html", "both-twice.html"}),
+                         kLocked, kGoOn);
+    // Holding both words twice beats holding one of them three times.
     EXPECT_EQ(Found(index, dir, "lamp oil"),
-              (std::vector<std::string>{"both-in-title.html", "title.html", "thrice.html",
-                                        "also-thrice.html", "once.html"}));
+              (std::vector<std::string>{"both-in-title.html", "title.html", "both-twice.html",
+                                        "thrice.html", "also-thrice.html", "once.html"}));
     const std::vector<SearchHit> hits = index.Search("lamp oil");
-    ASSERT_EQ(hits.size(), 5u);
+    ASSERT_EQ(hits.size(), 6u);
     EXPECT_EQ(hits[0].titleWords, 2u);
-    EXPECT_EQ(hits[2].occurrences, 4u);
+    EXPECT_EQ(hits[3].fewestOccurrences, 1u);
+    EXPECT_EQ(hits[3].occurrences, 4u);
 }
 
 TEST(BookIndexSnippet, ShowsTheTextAroundTheFirstHitWithEveryHitMarked) {
