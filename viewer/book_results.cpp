@@ -200,6 +200,8 @@ QSize BookResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 BookResultList::BookResultList(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
+    // Each entry fits the list's width: titles and locations are cut, snippets wrapped.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new BookResultDelegate(this));
