@@ -167,7 +167,7 @@ void WriteSettings(const std::string& fileName, CompilerSettings& s, Copy copy) 
     if (fillPassword)
         s.password = s.defaults.password;
 
-    IniOpen(fileName);
+    IniOpenForWriting(fileName);
     WriteText(Security, kContactKey, EncipherLine(contact));
     WriteText(Security, kPasswordKey, EncipherLine(password));
     WriteFlag(Security, "Printing", s.printing);

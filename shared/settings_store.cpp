@@ -14,8 +14,9 @@ namespace {
 struct Store {
     std::string fileName;
     std::vector<std::string> lines;
-    // The lines differ from the file: a save failed.
+    // The lines differ from the file: a save failed, or saving waits for IniClose.
     bool unsaved = false;
+    bool saveAtClose = false;
 };
 
 Store& TheStore() {
@@ -43,10 +44,13 @@ std::vector<std::string> SplitSettingsLines(const std::string& bytes) {
     return lines;
 }
 
-// Every change is saved at once; a file whose lines did not change is left as it is.
+// Every change is saved at once, or at IniClose; a file whose lines did not change is left as
+// it is.
 void Save() {
     Store& store = TheStore();
     store.unsaved = true;
+    if (store.saveAtClose)
+        return;
     std::string bytes;
     for (const std::string& line : store.lines)
         bytes += line + "\r\n";
@@ -100,8 +104,14 @@ void IniOpen(const std::string& fileName) {
     store.fileName = fileName;
     store.lines.clear();
     store.unsaved = false;
+    store.saveAtClose = false;
     if (FileExists(fileName))
         store.lines = SplitSettingsLines(ReadFileBytes(fileName, kMaxSettingsFileBytes));
+}
+
+void IniOpenForWriting(const std::string& fileName) {
+    IniOpen(fileName);
+    TheStore().saveAtClose = true;
 }
 
 std::string IniReadString(const std::string& section, const std::string& key,
@@ -167,8 +177,11 @@ void IniWriteInteger(const std::string& section, const std::string& key, int32_t
 
 void IniClose() {
     Store& store = TheStore();
-    if (store.unsaved && FileExists(store.fileName) && ::access(store.fileName.c_str(), W_OK) == 0)
+    if (store.unsaved && (store.saveAtClose || (FileExists(store.fileName) &&
+                                                ::access(store.fileName.c_str(), W_OK) == 0))) {
+        store.saveAtClose = false;
         Save();
+    }
     store.lines.clear();
     store.unsaved = false;
 }

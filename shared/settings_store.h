@@ -1,7 +1,8 @@
 // The settings file store: one module-level store per program, bound to one text file of
 // [section] headers and key=value lines. Reads are answered from the lines in memory; every
-// write saves the whole file at once. Its matching and placement rules are its own (not those
-// of a general INI library), and stored files depend on them.
+// write saves the whole file at once, unless the store was opened for a writer of many keys. Its
+// matching and placement rules are its own (not those of a general INI library), and stored files
+// depend on them.
 //
 // Calling order: IniOpen, reads and writes, IniClose. Nothing keeps the store open between
 // user actions.
@@ -20,6 +21,9 @@ inline constexpr size_t kMaxSettingsFileBytes = 1 << 20;
 // FileError "Cannot open file ..." when the file exists but cannot be read or is no regular
 // file, "Cannot read file ..." when it holds more than 1 MiB.
 void IniOpen(const std::string& fileName);
+// Binds the store as IniOpen does for a writer of many keys: writes change only the lines, and
+// IniClose saves them once if any changed, so that the file is replaced once, not once per key.
+void IniOpenForWriting(const std::string& fileName);
 
 std::string IniReadString(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
@@ -32,7 +36,8 @@ void IniWriteString(const std::string& section, const std::string& key, const st
 void IniWriteInteger(const std::string& section, const std::string& key, int32_t value);
 
 // Saves the lines when a change could not be saved before (unless the file does not exist or
-// is read-only, so that reading settings never creates a file) and releases them. A store
+// is read-only, so that reading settings never creates a file), or when IniOpenForWriting
+// bound them and a write changed them (FileError as for a write), and releases them. A store
 // that was only read is never written.
 void IniClose();
 

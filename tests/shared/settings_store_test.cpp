@@ -27,17 +27,21 @@ void PrintTo(const PlacementCase& c, std::ostream* os) {
 
 class SettingsStorePlacement : public testing::TestWithParam<PlacementCase> {};
 
+// Saving once at IniClose places every line as saving after each write does.
 TEST_P(SettingsStorePlacement, WritesTheExactBytes) {
     const PlacementCase& c = GetParam();
-    test::ScratchDir dir;
-    const std::string file = dir / "settings.ini";
-    if (c.before)
-        dir.Write("settings.ini", *c.before);
-    IniOpen(file);
-    for (const Write& w : c.writes)
-        IniWriteString(w.section, w.key, w.value);
-    IniClose();
-    EXPECT_EQ(dir.Read("settings.ini"), c.after);
+    for (void (*open)(const std::string&) : {&IniOpen, &IniOpenForWriting}) {
+        test::ScratchDir dir;
+        const std::string file = dir / "settings.ini";
+        if (c.before)
+            dir.Write("settings.ini", *c.before);
+        open(file);
+        for (const Write& w : c.writes)
+            IniWriteString(w.section, w.key, w.value);
+        IniClose();
+        EXPECT_EQ(dir.Read("settings.ini"), c.after)
+            << (open == &IniOpen ? "IniOpen" : "IniOpenForWriting");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,6 +203,27 @@ TEST(SettingsStore, FileTheAuthorMadeReadOnlyIsNotReplaced) {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST(SettingsStore, WriterOfManyKeysSavesOnceAtClose) {
+    test::ScratchDir dir;
+    const std::string file = dir.Write("s.ini", "[S]\r\nk=1\r\n");
+    IniOpenForWriting(file);
+    IniWriteString("S", "k", "2");
+    IniWriteString("T", "m", "3");
+    EXPECT_EQ(dir.Read("s.ini"), "[S]\r\nk=1\r\n");
+    IniClose();
+    EXPECT_EQ(dir.Read("s.ini"), "[S]\r\nk=2\r\n\r\n[T]\r\nm=3\r\n");
+
+    const std::string missing = dir / "missing-folder/s.ini";
+    IniOpenForWriting(missing);
+    IniWriteString("S", "k", "v");
+    try {
+        IniClose();
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file " + missing, 0), 0u) << e.what();
+    }
 }
 
 TEST(SettingsStore, SecondOpenDropsUnsavedLines) {
