@@ -72,9 +72,14 @@ bool BookSchemeHandler::IsAllowed(const std::string& file) const {
 }
 
 std::optional<std::string> BookSchemeHandler::FindBookFile(const std::string& path) const {
-    std::optional<std::string> found = FindFileIgnoringCase(path);
+    const auto find = [this](const std::string& candidate) {
+        if (awaitFile_)
+            awaitFile_(candidate);
+        return FindFileIgnoringCase(candidate);
+    };
+    std::optional<std::string> found = find(path);
     if (!found && !serverRoot_.empty())
-        found = FindFileIgnoringCase(serverRoot_ + path);
+        found = find(serverRoot_ + path);
     if (found && !IsAllowed(*found))
         return std::nullopt;
     return found;

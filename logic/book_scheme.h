@@ -52,6 +52,11 @@ public:
     // the folder of each file the reader opened. Nothing else of the reader's disk.
     void AllowFolder(const std::string& folder);
 
+    // Called with a path before the book's file there is looked for: it returns once that
+    // file, when the book has one there, is complete.
+    using AwaitFile = std::function<void(const std::string& path)>;
+    void SetAwaitFile(AwaitFile awaitFile) { awaitFile_ = std::move(awaitFile); }
+
     // The book's file a path names: as written, in another letter case, or under the server
     // root. Nothing for a file outside the allowed folders, as for one that does not exist.
     std::optional<std::string> FindBookFile(const std::string& path) const;
@@ -75,6 +80,7 @@ private:
     bool IsAllowed(const std::string& file) const;
 
     std::string serverRoot_;
+    AwaitFile awaitFile_;
     // Real paths, each ending in '/'.
     std::set<std::string> allowedFolders_;
     bool closed_ = false;

@@ -1,11 +1,10 @@
 #include "archive_directory.h"
 
+#include "descriptor.h"
 #include "zip_format.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <unistd.h>
 
 namespace paginor {
 
@@ -20,17 +19,8 @@ constexpr uint64_t kLargestDirectory = 64ull << 20;
 
 std::string ReadAt(int fd, uint64_t offset, size_t size) {
     std::string bytes(size, '\0');
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
+    const long n = ReadUpToAt(fd, bytes.data(), size, offset);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return bytes;
 }
 

@@ -19,6 +19,8 @@ namespace paginor {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
+// Headers are read a block at a time: in a book of small pages it holds the next ones too.
+constexpr size_t kHeaderBlock = 1 << 14;
 // Entries up to this size, packed and unpacked, are decoded whole; memory stays bounded by it.
 constexpr uint32_t kWholeEntryLimit = 8 << 20;
 
@@ -191,7 +193,7 @@ ArchiveWalk::ArchiveWalk(const std::string& archiveFile)
     const int32_t start = FindSignature(archiveFile, ArchiveSignature(), 1);
     if (start < 0)
         return;
-    if (::lseek(file_.get(), start, SEEK_SET) != start) {
+    if (static_cast<uint64_t>(start) > static_cast<uint64_t>(st.st_size)) {
         start_ = Start::PositionFailed;
         return;
     }
@@ -257,8 +259,44 @@ EntryProblem ArchiveWalk::MatchDirectory(uint64_t offset) {
     return same ? EntryProblem::None : EntryProblem::NotAsInDirectory;
 }
 
+std::unique_ptr<ArchiveWalk> ArchiveWalk::Reopened() const {
+    std::unique_ptr<ArchiveWalk> walk(new ArchiveWalk());
+    // Reads go by their own offsets (pread), so the two walks may share the file's description.
+    walk->file_ = Descriptor(::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0));
+    walk->start_ = walk->file_.get() < 0 ? Start::NoArchive : start_;
+    walk->fileSize_ = fileSize_;
+    walk->done_ = true;
+    return walk;
+}
+
+void ArchiveWalk::GoTo(const ArchiveEntry& entry, uint64_t dataOffset) {
+    entry_ = entry;
+    // Its header was checked against the directory when the walk met it.
+    directoryMatch_ = EntryProblem::None;
+    position_ = dataOffset;
+    dataOffset_ = dataOffset;
+    remaining_ = entry.compressedSize;
+    done_ = false;
+}
+
+size_t ArchiveWalk::ReadHeaderBytes(void* into, size_t size) {
+    if (position_ < headerBlockStart_ ||
+        position_ + size > headerBlockStart_ + headerBlock_.size()) {
+        headerBlock_.resize(std::max(kHeaderBlock, size));
+        const long n = ReadUpToAt(file_.get(), headerBlock_.data(), headerBlock_.size(), position_);
+        headerBlock_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        headerBlockStart_ = position_;
+    }
+    const size_t got =
+        std::min<uint64_t>(size, headerBlockStart_ + headerBlock_.size() - position_);
+    std::copy_n(headerBlock_.data() + (position_ - headerBlockStart_), got,
+                static_cast<unsigned char*>(into));
+    position_ += got;
+    return got;
+}
+
 size_t ArchiveWalk::Read(void* into, size_t size) {
-    const long n = ReadUpTo(file_.get(), into, size);
+    const long n = ReadUpToAt(file_.get(), into, size, position_);
     const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
     position_ += got;
     return got;
@@ -274,7 +312,7 @@ bool ArchiveWalk::Next() {
     }
     const uint64_t headerOffset = position_;
     unsigned char header[zip::kLocalHeaderSize];
-    const size_t n = Read(header, sizeof header);
+    const size_t n = ReadHeaderBytes(header, sizeof header);
     if (n < 4 || (zip::Get32(header) == zip::kLocalHeaderSignature && n < sizeof header)) {
         cutShort_ = true;
         return false;
@@ -292,7 +330,7 @@ bool ArchiveWalk::Next() {
     entry_.size = zip::Get32(header + zip::kLocalSize);
     // The whole name field is read, whatever its length, so that the data starts after it.
     entry_.name.resize(zip::Get16(header + zip::kLocalNameLength));
-    if (Read(entry_.name.data(), entry_.name.size()) < entry_.name.size()) {
+    if (ReadHeaderBytes(entry_.name.data(), entry_.name.size()) < entry_.name.size()) {
         cutShort_ = true;
         return false;
     }
@@ -304,6 +342,7 @@ bool ArchiveWalk::Next() {
         return false;
     }
     remaining_ = entry_.compressedSize;
+    dataOffset_ = position_;
     done_ = false;
     return true;
 }
@@ -346,8 +385,6 @@ EntryProblem ArchiveWalk::Skip() {
     const uint64_t target = position_ + remaining_;
     remaining_ = 0;
     if (target > fileSize_)
-        return EntryProblem::CutShort;
-    if (target != position_ && ::lseek(file_.get(), static_cast<off_t>(target), SEEK_SET) < 0)
         return EntryProblem::CutShort;
     position_ = target;
     return EntryProblem::None;

@@ -2,7 +2,7 @@
 // begins with ArchiveSignature, header after header, until a header of another kind (normally
 // the central directory). Every local header is checked against the central directory, entry
 // data is read bounded by its compressed size, decoded while it is read and checked against
-// the header's size and CRC-32.
+// the header's size and CRC-32. Entries the walk has met can be decoded later in any order.
 #pragma once
 
 #include "archive_directory.h"
@@ -83,6 +83,8 @@ public:
     // The sum of the sizes the central directory gives its entries; nothing when it could not
     // be read.
     std::optional<uint64_t> DeclaredSize() const;
+    // How many entries the central directory lists.
+    size_t ListedEntries() const { return directory_.entries.size(); }
 
     // Goes to the next entry, past whatever of the current one was not read. False at the end
     // of the entries; cutShort() then tells whether the file ended where the archive goes on.
@@ -103,6 +105,15 @@ public:
     // Passes over the current entry's data: None, or CutShort when the file ends inside it.
     EntryProblem Skip();
 
+    // Where the current entry's data begins.
+    uint64_t dataOffset() const { return dataOffset_; }
+    // Makes an entry this walk or one over the same archive met (its header as read, and
+    // where its data begins) the current one, ready for Decode: entries are unpacked in any
+    // order once the walk has listed them.
+    void GoTo(const ArchiveEntry& entry, uint64_t dataOffset);
+    // A walk of its own over the same archive, for GoTo and Decode on another thread.
+    std::unique_ptr<ArchiveWalk> Reopened() const;
+
     // Once Next() has returned false, or the walk was given up: how the walk and the central
     // directory agree, and the entries of the directory that the walk never met.
     DirectoryProblem directoryProblem() const;
@@ -113,6 +124,7 @@ public:
     ~ArchiveWalk();
 
 private:
+    ArchiveWalk() = default;
     class Output;
     // What decoding needs, made once for the whole walk.
     struct Decoders;
@@ -122,6 +134,7 @@ private:
     EntryProblem InflateEntry(Output& output);
     Decoders& decoders();
     size_t Read(void* into, size_t size);
+    size_t ReadHeaderBytes(void* into, size_t size);
     // What the directory says of the local header just read at `offset`.
     EntryProblem MatchDirectory(uint64_t offset);
 
@@ -129,6 +142,10 @@ private:
     Start start_ = Start::NoArchive;
     uint64_t fileSize_ = 0;
     uint64_t position_ = 0;
+    uint64_t dataOffset_ = 0;
+    // The bytes of the file from headerBlockStart_ on, as last read for a header.
+    std::vector<unsigned char> headerBlock_;
+    uint64_t headerBlockStart_ = 0;
     uint32_t remaining_ = 0; // compressed bytes of the current entry not yet read
     bool cutShort_ = false;
     bool done_ = false;

@@ -25,11 +25,14 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-long ReadUpTo(int fd, void* into, size_t size) {
+namespace {
+
+// Calls `readSome(into, size, done)` until `size` bytes are in or it reads nothing more.
+template <typename ReadSome> long ReadWhole(void* into, size_t size, ReadSome readSome) {
     char* bytes = static_cast<char*>(into);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, bytes + done, size - done);
+        const ssize_t n = readSome(bytes + done, size - done, done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -39,6 +42,19 @@ long ReadUpTo(int fd, void* into, size_t size) {
         done += static_cast<size_t>(n);
     }
     return static_cast<long>(done);
+}
+
+} // namespace
+
+long ReadUpTo(int fd, void* into, size_t size) {
+    return ReadWhole(into, size,
+                     [fd](char* at, size_t left, size_t) { return ::read(fd, at, left); });
+}
+
+long ReadUpToAt(int fd, void* into, size_t size, uint64_t offset) {
+    return ReadWhole(into, size, [fd, offset](char* at, size_t left, size_t done) {
+        return ::pread(fd, at, left, static_cast<off_t>(offset + done));
+    });
 }
 
 } // namespace paginor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace paginor {
@@ -35,5 +36,8 @@ bool WriteAll(int fd, const void* data, size_t size);
 // Reads until `size` bytes are in or the file ends; returns how many were read, or -1 on an
 // error (errno says which).
 long ReadUpTo(int fd, void* into, size_t size);
+
+// As ReadUpTo, from `offset` on, without moving the file's position (pread).
+long ReadUpToAt(int fd, void* into, size_t size, uint64_t offset);
 
 } // namespace paginor

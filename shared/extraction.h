@@ -39,6 +39,9 @@ Extraction ExtractArchive(const std::string& archiveFile, const std::string& ext
 // name that is refused.
 std::optional<std::string> ExtractedName(const std::string& entryName);
 
+// Removes the folders of `path` below `root` (no trailing '/') that are empty, deepest first.
+void RemoveEmptyFolders(const std::string& path, const std::string& root);
+
 // Deletes the listed files and the directories that became empty below extractionDir (never
 // extractionDir itself). Failures are ignored: a folder that still holds something stays.
 void RemoveExtractedFiles(const std::vector<std::string>& extractedFiles,

@@ -1,5 +1,4 @@
 // Open, Home and dropped files: how another file comes into view.
-#include "case_lookup.h"
 #include "file_kinds.h"
 #include "viewer_files.h"
 #include "viewer_window.h"
@@ -9,7 +8,7 @@ namespace paginor {
 // A file that does not exist changes nothing in view, and says nothing.
 bool ViewerWindow::ShowCurrentFile() {
     currentExtension_ = UpperExtension(currentFile_);
-    const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
+    const std::optional<std::string> file = FindUnpacked(currentFile_);
     if (!file)
         return false;
     ShowFileByType(*file);
@@ -17,6 +16,8 @@ bool ViewerWindow::ShowCurrentFile() {
 }
 
 void ViewerWindow::OpenFile() {
+    // The dialog shows the book's folders as they are.
+    AwaitBookFiles();
     const std::optional<std::string> chosen = openDialog_();
     if (!chosen)
         return;

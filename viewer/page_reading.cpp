@@ -3,6 +3,7 @@
 // the whole book reads the same pages, and what of protected ones the reader has opened.
 #include "background_sound.h"
 #include "book_search.h"
+#include "book_unpacking.h"
 #include "dialogs.h"
 #include "files.h"
 #include "page_filter.h"
@@ -48,10 +49,15 @@ std::string ViewerWindow::ReadPage(const std::string& path) {
 }
 
 void ViewerWindow::StartBookIndex() {
-    if (bookIndexStarted_ || passwordFailed_ || isSecondInstance_)
+    if (bookIndexStarted_ || passwordFailed_ || isSecondInstance_ || !unpacking_)
         return;
+    if (!unpacking_->Done()) {
+        bookIndexWanted_ = true;
+        unpacking_->StartUnpacking();
+        return;
+    }
     bookIndexStarted_ = true;
-    bookSearch_->Build(extractedFiles_, PagesOpenToSearch());
+    bookSearch_->Build(unpacking_->Result().files, PagesOpenToSearch());
 }
 
 PagePasswordCheck ViewerWindow::PagesOpenToSearch() const {
@@ -78,7 +84,7 @@ PagePasswordCheck ViewerWindow::PagesOpenToSearch() const {
 
 void ViewerWindow::NotePageOpened(const std::string& password, const std::string& pageName) {
     if (openedPages_.emplace(pageName, password).second && bookIndexStarted_)
-        bookSearch_->Build(extractedFiles_, PagesOpenToSearch());
+        bookSearch_->Build(unpacking_->Result().files, PagesOpenToSearch());
 }
 
 } // namespace paginor

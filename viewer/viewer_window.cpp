@@ -3,6 +3,7 @@
 #include "book_page.h"
 #include "book_scheme.h"
 #include "book_search.h"
+#include "book_unpacking.h"
 #include "case_lookup.h"
 #include "dialogs.h"
 #include "explorer_button.h"
@@ -22,6 +23,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -228,6 +231,7 @@ void ViewerWindow::ShowHandedOverFile(const std::string& text, int tag) {
     currentFile_ = text;
     homeFile_ = currentFile_;
     currentExtension_ = UpperExtension(currentFile_);
+    AwaitBookFiles();
     const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
     if (!file)
         return;
@@ -247,10 +251,20 @@ void ViewerWindow::RunStartUp() {
     try {
         extractionDir_ = TempDirectory();
         bookScheme_->AllowFolder(extractionDir_);
-        const Extraction extraction = ExtractArchive(start_.archiveFile, extractionDir_, dialogs_);
-        extractedFiles_ = extraction.files;
-        damagedFiles_ = extraction.damagedFiles;
-        bookIntact_ = extraction.intact;
+        unpacking_ = std::make_unique<BookUnpacking>(
+            start_.archiveFile, extractionDir_,
+            [this](const std::string& caption, const std::string& text) {
+                TellUnpackingProblem(caption, text);
+            },
+            [this] {
+                QMetaObject::invokeMethod(this, &ViewerWindow::BookUnpacked, Qt::QueuedConnection);
+            });
+        bookScheme_->SetAwaitFile([this](const std::string& path) { unpacking_->Await(path); });
+        // The rest is unpacked while the first page shows only when the book's own settings
+        // came out whole: otherwise the whole book tells whether it may open at all.
+        if (!unpacking_->UnpackSettings())
+            unpacking_->UnpackAll();
+        const Extraction extraction = unpacking_->Result();
         // Without its own settings a book would open with everything permitted; without room
         // for its files it cannot be shown. The extraction has said why.
         if (extraction.configDamaged || extraction.outOfSpace) {
@@ -266,9 +280,12 @@ void ViewerWindow::RunStartUp() {
         LoadButtonPictures();
 
         rootDir_ = startDir_;
-        currentFile_ = ChooseStartPage(extractedFiles_, config_.startPage);
-        if (!currentFile_.empty())
+        currentFile_ = ChooseStartPage(unpacking_->Files(), config_.startPage);
+        if (!currentFile_.empty()) {
+            // Its folder becomes the current one, so it must be there.
+            unpacking_->Await(currentFile_);
             rootDir_ = FolderOf(currentFile_);
+        }
         SetCurrentDirectory(rootDir_);
         bookScheme_->SetServerRoot(rootDir_);
         bookFolder_ = rootDir_;
@@ -282,20 +299,22 @@ void ViewerWindow::RunStartUp() {
         } else if (currentFile_.empty()) {
             // index.html wins when both lie there.
             for (const char* name : {"index.htm", "index.html"})
-                if (const std::optional<std::string> index = FindFileIgnoringCase(name))
+                if (const std::optional<std::string> index = FindUnpacked(name))
                     currentFile_ = AbsolutePath(*index);
         }
         homeFile_ = currentFile_;
         currentExtension_ = UpperExtension(currentFile_);
 
-        if (const std::optional<std::string> file = FindFileIgnoringCase(currentFile_)) {
-            // The index reads every page: it waits until the first one is on screen.
+        if (const std::optional<std::string> file = FindUnpacked(currentFile_)) {
+            // The index reads every page, and the rest of the book is unpacked for it: both
+            // wait until the first one is on screen.
             connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::StartBookIndex,
                     Qt::SingleShotConnection);
             ShowFileByType(*file);
             SizeWindow();
         } else {
             dialogs_.Message(MessageKind::Error, "Error", "File not found - " + currentFile_);
+            unpacking_->StartUnpacking();
         }
     } catch (const std::exception& error) {
         dialogs_.Message(MessageKind::Error, "Error", error.what());
@@ -322,7 +341,8 @@ void ViewerWindow::CleanUp() {
     bookSearch_->Stop();
     // Everything below is this instance's own; whatever cannot be removed stays.
     try {
-        RemoveExtractedFiles(extractedFiles_, extractionDir_);
+        if (unpacking_)
+            RemoveExtractedFiles(unpacking_->Stop(), extractionDir_);
         SetCurrentDirectory(startDir_);
         ::unlink(PageWorkFile().c_str());
         if (!logoPath_.empty())
@@ -336,10 +356,61 @@ void ViewerWindow::AllowFolderOf(const std::string& file) {
     bookScheme_->AllowFolder(FolderOf(AbsolutePath(file)));
 }
 
+bool ViewerWindow::BookIntact() const {
+    AwaitBookFiles();
+    return !unpacking_ || unpacking_->Result().intact;
+}
+
 bool ViewerWindow::CurrentFileIntact() const {
+    AwaitBookFiles();
     const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
-    return file && std::find(damagedFiles_.begin(), damagedFiles_.end(), AbsolutePath(*file)) ==
-                       damagedFiles_.end();
+    if (!file)
+        return false;
+    const std::vector<std::string> damaged =
+        unpacking_ ? unpacking_->Result().damagedFiles : std::vector<std::string>();
+    return std::find(damaged.begin(), damaged.end(), AbsolutePath(*file)) == damaged.end();
+}
+
+std::optional<std::string> ViewerWindow::FindUnpacked(const std::string& path) const {
+    if (unpacking_)
+        unpacking_->Await(path);
+    return FindFileIgnoringCase(path);
+}
+
+void ViewerWindow::AwaitBookFiles() const {
+    if (!unpacking_)
+        return;
+    unpacking_->AwaitAll();
+    // What the unpacking thread found is told before whatever waited goes on.
+    QCoreApplication::sendPostedEvents(const_cast<ViewerWindow*>(this), QEvent::MetaCall);
+}
+
+void ViewerWindow::TellUnpackingProblem(const std::string& caption, const std::string& text) {
+    if (QThread::currentThread() == thread()) {
+        dialogs_.Message(MessageKind::Plain, caption, text);
+        return;
+    }
+    // Found by the unpacking thread while the book shows: told by the window's thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, caption, text] {
+            if (!shuttingDown_)
+                dialogs_.Message(MessageKind::Plain, caption, text);
+        },
+        Qt::QueuedConnection);
+}
+
+void ViewerWindow::BookUnpacked() {
+    if (shuttingDown_)
+        return;
+    // The disk filled up while the book showed: it cannot go on, as it could not have begun.
+    if (unpacking_->Result().outOfSpace) {
+        bookRefused_ = true;
+        RequestQuit();
+        return;
+    }
+    if (bookIndexWanted_)
+        StartBookIndex();
 }
 
 void ViewerWindow::ShowFileByType(const std::string& file) {
@@ -353,6 +424,8 @@ void ViewerWindow::ShowFileByType(const std::string& file) {
 }
 
 void ViewerWindow::OpenOnDesktop(const QUrl& url) {
+    if (url.isLocalFile() && unpacking_)
+        unpacking_->Await(url.toLocalFile().toStdString());
     Desktop& desktop = start_.desktop ? *start_.desktop : systemDesktop_;
     desktop.Open(url);
 }

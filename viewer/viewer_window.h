@@ -32,6 +32,7 @@ namespace paginor {
 class BookPage;
 class BookSchemeHandler;
 class BookSearch;
+class BookUnpacking;
 class Dialogs;
 class ExplorerButton;
 class SingleInstance;
@@ -66,8 +67,8 @@ public:
     // The book could not be opened as its author made it (damaged settings, no room for its
     // files): it ends without showing anything.
     bool BookRefused() const { return bookRefused_; }
-    // Every entry of the book came out whole.
-    bool BookIntact() const { return bookIntact_; }
+    // Every entry of the book came out whole; asked once the whole book is unpacked.
+    bool BookIntact() const;
     // The file asked to be shown is not one the extraction found damaged.
     bool CurrentFileIntact() const;
     bool PrintingAllowed() const { return config_.printingAllowed; }
@@ -114,7 +115,7 @@ public:
 
     // The search of the whole book (page_reading.cpp): its index, built on a thread of its own
     // from every file the book unpacked, once the first page has shown or the reader asks,
-    // whichever comes first.
+    // whichever comes first, and the whole book is unpacked.
     BookSearch& WholeBookSearch() const { return *bookSearch_; }
     void StartBookIndex();
     // The folder of the book's start page, below which results say where a page lies, and the
@@ -173,6 +174,12 @@ private:
     void SizeWindow();
     void SetFixedBorder();
     void ShowFileByType(const std::string& file);
+    // The book's files are unpacked while its first page shows: whatever reads one waits for
+    // it, whatever reads them all (or lets the reader pick one) waits for the whole book.
+    std::optional<std::string> FindUnpacked(const std::string& path) const;
+    void AwaitBookFiles() const;
+    void TellUnpackingProblem(const std::string& caption, const std::string& text);
+    void BookUnpacked();
     // Links and forms alike leave the book through here.
     void OpenOnDesktop(const QUrl& url);
 
@@ -219,14 +226,12 @@ private:
     bool quitRequested_ = false;
     bool passwordFailed_ = false;
     bool bookRefused_ = false;
-    bool bookIntact_ = true;
     bool shuttingDown_ = false;
     bool fileShown_ = false;
     std::vector<std::string> pagesCutAtPassword_;
     std::string startDir_;
     std::string extractionDir_;
-    std::vector<std::string> extractedFiles_;
-    std::vector<std::string> damagedFiles_;
+    std::unique_ptr<BookUnpacking> unpacking_;
     std::string rootDir_;
     std::string bookFolder_;
     std::string currentFile_;
@@ -242,6 +247,8 @@ private:
     QtDesktop systemDesktop_;
     BookSearch* bookSearch_ = nullptr;
     bool bookIndexStarted_ = false;
+    // The index was asked for before the whole book was unpacked.
+    bool bookIndexWanted_ = false;
     // The page name and password of each protected page the reader opened in this run.
     std::set<std::pair<std::string, std::string>> openedPages_;
 

@@ -1,5 +1,4 @@
 // The start-up steps that shape the window by the book's configuration.
-#include "case_lookup.h"
 #include "dialogs.h"
 #include "explorer_button.h"
 #include "files.h"
@@ -84,7 +83,7 @@ void ViewerWindow::ApplyConfiguration(const std::string& configFile) {
     ApplyPageLook();
 
     if (const std::optional<std::string> sound =
-            FindFileIgnoringCase(extractionDir_ + config_.clickSoundName))
+            FindUnpacked(extractionDir_ + config_.clickSoundName))
         clickSound_ = ReadFileBytes(*sound);
 
     logoPath_ = extractionDir_ + config_.logoName;
@@ -131,15 +130,15 @@ void ViewerWindow::ApplyPageLook() {
 
 void ViewerWindow::LoadButtonPictures() {
     for (size_t i = 0; i < ButtonCount; ++i)
-        if (const std::optional<std::string> file = FindFileIgnoringCase(focusPicturePaths_[i]))
+        if (const std::optional<std::string> file = FindUnpacked(focusPicturePaths_[i]))
             panelButtons_[i]->SetBitmap(LoadPicture(*file));
     for (size_t i = 0; i < ButtonCount; ++i)
-        if (const std::optional<std::string> file = FindFileIgnoringCase(noFocusPicturePaths_[i]))
+        if (const std::optional<std::string> file = FindUnpacked(noFocusPicturePaths_[i]))
             panelButtons_[i]->SetNoFocusBitmap(LoadPicture(*file));
 }
 
 void ViewerWindow::ShowLogo() {
-    std::optional<std::string> logo = FindFileIgnoringCase(logoPath_);
+    std::optional<std::string> logo = FindUnpacked(logoPath_);
     if (!logo) {
         ReplaceFileAtomically(logoPath_, ResourceBytes(":/viewer/logo.gif"));
         logo = logoPath_;

@@ -144,5 +144,25 @@ TEST(SearchTheBook, AnswersTextTypedBeforeTheIndexIsReadyAndReadsAPageTheReaderO
     EXPECT_EQ(dialogs.inputPrompts.size(), 1u);
 }
 
+TEST(SearchTheBook, WaitsForTheRestOfTheBookUnpackedBehindTheFirstPage) {
+    test::ScratchDir dir;
+    // With settings of its own, so that the rest is unpacked while the first page shows.
+    test::BookFiles pages = {{"index.html", "<p>The harbour.</p>"},
+                             {"PAGSET.CFG", "[HTML]\r\nFirst=index.html\r\n"}};
+    for (int i = 0; i < 200; ++i)
+        pages.push_back({"log/day" + std::to_string(i) + ".html", "<p>A calm sea.</p>"});
+    pages.push_back({"log/last.html", "<p>The lighthouse.</p>"});
+    const std::string book = test::MakeEbook(dir, "Book", pages);
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    SearchWindow search(form, dialogs);
+
+    // Asked for before the first page has shown, when only it is unpacked.
+    form.findChild<QAction*>("Search1")->trigger();
+    search.findChild<QPushButton*>("Button4")->click();
+    EXPECT_TRUE(Search(search, "lighthouse", 1));
+    EXPECT_TRUE(Search(search, "calm", 200));
+}
+
 } // namespace
 } // namespace paginor

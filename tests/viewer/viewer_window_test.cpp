@@ -4,7 +4,9 @@
 #include "ebook_fixture.h"
 #include "explorer_button.h"
 #include "files.h"
+#include "handover.h"
 #include "line_cipher.h"
+#include "sample_bytes.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
 #include "single_instance.h"
@@ -316,6 +318,29 @@ TEST(ViewerWindow, SettingsThatCannotBeReadRefuseTheBook) {
         // Made once per run; the next case finds it again.
         ::mkdir(TempDirectory().c_str(), 0700);
     }
+}
+
+// Whole settings let the first page show before the rest is unpacked; what the rest holds is
+// told as soon as it is found, in the words the unpacking always used.
+TEST(ViewerWindow, DamageFoundBehindTheFirstPageIsToldOnceFound) {
+    test::ScratchDir dir;
+    const std::string book = test::MakeEbook(dir, "Book",
+                                             {{"PAGSET.CFG", "[HTML]\r\nFirst=index.html\r\n"},
+                                              {"index.html", kPlainPage},
+                                              {"later.html", test::Text(5000)}});
+    DamageEbook(book, "later.html", 10 + 2);
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    EXPECT_FALSE(form.BookRefused());
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_TRUE(WaitForLoad(form));
+    ASSERT_TRUE(test::WaitUntil([&] { return !dialogs.messages.empty(); }));
+    EXPECT_EQ(dialogs.messages[0].text.rfind("The archive entry \"later.html\" is damaged: ", 0),
+              0u)
+        << dialogs.messages[0].text;
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(form.BookIntact());
+    EXPECT_TRUE(form.CurrentFileIntact());
 }
 
 TEST(ViewerWindow, PictureAndSoundNamesThatAreNoFileNamesAreRefusedAndThePageShows) {
@@ -652,6 +677,32 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverToItsOwnBookAlone) {
     // The second starts neither unpacked nor wrote anything.
     EXPECT_EQ(FilesIn(dir / "second-tmp"), QStringList());
     EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 2);
+}
+
+TEST(ViewerInstance, AFileHandedOverBeforeTheBookIsUnpackedShowsWhole) {
+    test::ScratchDir dir;
+    ::mkdir((dir / "run").c_str(), 0700);
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
+    // With settings of its own, so that the rest is unpacked while the first page shows.
+    test::BookFiles pages = {{"index.html", "<p>The start page</p>"},
+                             {"PAGSET.CFG", "[HTML]\r\nFirst=index.html\r\n"}};
+    for (int i = 0; i < 200; ++i)
+        pages.push_back({"chapters/page" + std::to_string(i) + ".html",
+                         "<p>Page " + std::to_string(i) + "</p>"});
+    const std::string book = test::MakeEbook(dir, "Handbook", pages);
+    test::ScriptedDialogs dialogs;
+    SingleInstance instance("Handbook");
+    ViewerWindow form(dialogs, {book, std::nullopt, &instance});
+
+    // Handed over before the first page has shown, when only it is unpacked.
+    const std::string handed = TempDirectory() + "chapters/page199.html";
+    emit instance.HandoverReceived(handed, HandoverTag);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return form.CurrentFile() == handed &&
+               RunJavaScript(form, "document.body.innerText") == "Page 199";
+    }));
+    EXPECT_EQ(form.HomeFile(), handed);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 struct ExportCase {
