@@ -44,10 +44,12 @@ SIGNAL_SCRIPT = (
     " window.open('http://first-page.invalid/'); });</script>\n"
 )
 CORPORA = ["one", "10mb", "docs", "330mb", "20k"]
+# Matched against the paths the pages land at, which begin with the corpus's folder: "/index.html"
+# alone would pick the last of the documentation's many.
 START_PAGES = {
     "one": "/index.html",
-    "10mb": "/index.html",
-    "docs": "/index.html",
+    "10mb": "10mb/index.html",
+    "docs": "docs/index.html",
     "330mb": "part1/index.html",
     "20k": "/index.html",
 }
