@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kBlock = 1 << 16;
 // Headers are read a block at a time: in a book of small pages it holds the next ones too.
-constexpr size_t kHeaderBlock = 1 << 14;
+constexpr size_t kHeaderBlock = 1 << 12;
 // Entries up to this size, packed and unpacked, are decoded whole; memory stays bounded by it.
 constexpr uint32_t kWholeEntryLimit = 8 << 20;
 
