@@ -269,15 +269,12 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         if (!progress("Archiving the files", 0.2 + 0.7 * done))
             return CompileEnd::Cancelled;
         archived += entry.size;
-        if (settings.encrypt && IsHtmlPageEntry(entry.file)) {
-            // Enciphered on its way into the archive: the author's page is only read.
-            const std::string bytes = ReadFileBytes(entry.file);
-            const std::optional<std::string> enciphered =
-                EncipheredForArchive(entry.file, bytes, dialogs);
-            archive.AddBytes(entry.name, enciphered ? *enciphered : bytes, entry.time);
-        } else if (!archive.AddFile(entry.file, entry.name)) {
+        // Enciphered on its way into the archive: the author's page is only read.
+        if (!archive.AddFile(entry.file, entry.name,
+                             settings.encrypt && IsHtmlPageEntry(entry.file)
+                                 ? PageCipherFilter(entry.file, dialogs)
+                                 : nullptr))
             continue; // gone since it was checked
-        }
         entryNames.push_back(entry.name);
     }
     archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);

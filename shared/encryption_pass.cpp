@@ -4,6 +4,7 @@
 #include "page_files.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,25 +67,64 @@ void RepairInterruptedPass(std::vector<SourceFile>& files) {
     }
 }
 
-std::optional<std::string> EncipheredForArchive(const std::string& page, const std::string& bytes,
-                                                Dialogs& dialogs) {
-    if (IsFramesetPage(bytes))
-        return std::nullopt;
-    std::string enciphered;
-    switch (EncipherPage(bytes, enciphered)) {
-    case EncipherResult::Enciphered:
-        return enciphered;
-    case EncipherResult::AlreadyEnciphered:
-        dialogs.Message(MessageKind::Information, "", "File: " + page + " is already encrypted");
-        return std::nullopt;
-    case EncipherResult::WouldBeDamaged:
-        dialogs.Message(MessageKind::Warning, "",
-                        "File: " + page +
-                            " is stored as it is, not enciphered: it holds characters that would "
-                            "not survive enciphering.");
-        return std::nullopt;
+namespace {
+
+class PageCipher final : public EntryFilter {
+public:
+    PageCipher(const std::string& page, Dialogs& dialogs) : page_(page), dialogs_(dialogs) {}
+
+    void Look(std::string_view piece) override {
+        // The word may straddle two pieces: the last bytes of the one before come along.
+        std::string seen = tail_;
+        seen.append(piece);
+        frameset_ = frameset_ || IsFramesetPage(seen);
+        tail_ = seen.substr(seen.size() - std::min(seen.size(), kFramesetWord.size() - 1));
+        encipherer_.Look(piece);
     }
-    return std::nullopt;
+
+    bool Changes() override {
+        return !frameset_ && encipherer_.Verdict() == EncipherResult::Enciphered;
+    }
+
+    void Change(std::string_view piece, std::string& out) override {
+        encipherer_.Encipher(piece, out);
+    }
+
+    void Finish(std::string& out) override { encipherer_.Finish(out); }
+
+    void Written() override {
+        if (frameset_)
+            return;
+        switch (encipherer_.Verdict()) {
+        case EncipherResult::Enciphered:
+            return;
+        case EncipherResult::AlreadyEnciphered:
+            dialogs_.Message(MessageKind::Information, "",
+                             "File: " + page_ + " is already encrypted");
+            return;
+        case EncipherResult::WouldBeDamaged:
+            dialogs_.Message(MessageKind::Warning, "",
+                             "File: " + page_ +
+                                 " is stored as it is, not enciphered: it holds characters that "
+                                 "would not survive enciphering.");
+            return;
+        }
+    }
+
+private:
+    static constexpr std::string_view kFramesetWord = "FRAMESET";
+
+    const std::string page_;
+    Dialogs& dialogs_;
+    PageEncipherer encipherer_;
+    bool frameset_ = false;
+    std::string tail_;
+};
+
+} // namespace
+
+std::unique_ptr<EntryFilter> PageCipherFilter(const std::string& page, Dialogs& dialogs) {
+    return std::make_unique<PageCipher>(page, dialogs);
 }
 
 } // namespace paginor

@@ -7,8 +7,9 @@
 
 #include "dialogs.h"
 #include "source_files.h"
+#include "zip_writer.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,10 @@ std::string BackupName(const std::string& entry);
 // when a page cannot be put back.
 void RepairInterruptedPass(std::vector<SourceFile>& files);
 
-// What the archive stores for the HTML page `page`, whose bytes are `bytes`, when the pages
-// are enciphered: the enciphered page; or nothing when it goes in as it is: a frameset page
-// (the viewer reads those unfiltered), a page enciphered before the compile, or a page that
-// enciphering would damage (these two are reported).
-std::optional<std::string> EncipheredForArchive(const std::string& page, const std::string& bytes,
-                                                Dialogs& dialogs);
+// What the archive stores for the HTML page `page` when the pages are enciphered: the
+// enciphered page; or the page as it is: a frameset page (the viewer reads those unfiltered), a
+// page enciphered before the compile, or a page that enciphering would damage (these two are
+// reported once the page is in the archive).
+std::unique_ptr<EntryFilter> PageCipherFilter(const std::string& page, Dialogs& dialogs);
 
 } // namespace paginor

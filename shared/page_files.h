@@ -36,6 +36,38 @@ enum class EncipherResult {
 // by CR LF.
 EncipherResult EncipherPage(std::string_view page, std::string& enciphered);
 
+// EncipherPage for a page given in pieces, so that a page of any size is enciphered in little
+// memory: Look at every piece, then, when the verdict is Enciphered, Encipher every piece again
+// in order and Finish.
+class PageEncipherer {
+public:
+    void Look(std::string_view piece);
+    EncipherResult Verdict() const;
+    // Each appends to `out`.
+    void Encipher(std::string_view piece, std::string& out);
+    void Finish(std::string& out);
+
+private:
+    // Where the next byte stands in its line: `key` is its place in the key, `inLine` says
+    // that bytes came since the last line end, `afterCr` that the last byte was a CR, whose LF
+    // belongs to the same line end.
+    struct Position {
+        size_t key = 0;
+        bool inLine = false;
+        bool afterCr = false;
+    };
+    // Moves past a line end, or past a byte of a line; false for the LF of a CR LF.
+    static bool Step(Position& at, char c);
+
+    std::string firstLine_; // its last bytes, as many as the marker has but one
+    bool inFirstLine_ = true;
+    bool marked_ = false;
+    bool damaged_ = false;
+    Position looked_;
+    Position enciphered_;
+    bool started_ = false;
+};
+
 // The first line holds the marker anywhere.
 bool IsEncipheredPage(const std::string& path);
 

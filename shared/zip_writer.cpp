@@ -25,15 +25,17 @@ namespace paginor {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
-// libdeflate deflates only whole buffers; a larger file is streamed through zlib instead, so
-// that memory does not grow with the largest file.
-constexpr uint64_t kWholeFileLimit = 8 << 20;
+// libdeflate deflates only whole buffers, held by each deflater; a larger file is streamed
+// through zlib, so that memory does not grow with the largest file.
+constexpr uint64_t kWholeFileLimit = 4 << 20;
+constexpr size_t kStreamBlock = 1 << 18;
 // What may wait to be written: enough to keep every core busy on small pages, and a bound on
-// the bytes held for larger ones.
+// the deflated bytes held (open files hold nothing until a deflater reads them).
 constexpr size_t kMaxJobs = 32;
-constexpr uint64_t kJobBytes = 32 << 20;
-// libdeflate's highest levels (10 to 12) are many times slower for a fraction of a percent.
-constexpr int kDeflateLevel = 9;
+constexpr uint64_t kJobBytes = 8 << 20;
+// libdeflate's level 8 gives archives 0.1 to 1% larger than its level 9 in three quarters of
+// the time, and still smaller than zip -9's; levels 10 to 12 are many times slower.
+constexpr int kDeflateLevel = 8;
 
 bool IsAscii(const std::string& text) {
     for (unsigned char c : text)
@@ -99,17 +101,39 @@ struct CompressorFree {
     }
 };
 
+std::string FolderOf(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// A file without a name in `folder`, gone once closed.
+Descriptor UnnamedFile(const std::string& folder) {
+    Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = folder + "/.paginor-XXXXXX"; // a file system without unnamed files
+        fd = Descriptor(::mkostemp(name.data(), O_CLOEXEC));
+        if (fd.get() >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd.get() < 0)
+        throw FileErrorFromErrno("Cannot create file", folder + "/.paginor-XXXXXX");
+    return fd;
+}
+
 } // namespace
 
-// A file to be deflated whole by one of the Deflaters; `entry` gets its CRC-32 and sizes there.
+// A file or bytes to be deflated by one of the Deflaters; `entry` gets its CRC-32 there.
 struct ZipWriter::Job {
     Entry entry;
     std::string path;
     Descriptor in;
     std::string bytes; // what is deflated when there is no file to read
+    std::unique_ptr<EntryFilter> filter;
     uint64_t statSize = 0;
-    uint64_t size = 0;
-    std::vector<unsigned char> data; // deflated
+    uint64_t size = 0; // what the entry holds, before deflating
+    uint64_t compressedSize = 0;
+    std::vector<unsigned char> data; // deflated, when deflated whole
+    Descriptor streamed;             // deflated, when streamed
     std::exception_ptr error;
     bool done = false;
 };
@@ -117,7 +141,7 @@ struct ZipWriter::Job {
 // One thread per core, each taking the oldest job not yet taken.
 class ZipWriter::Deflaters {
 public:
-    Deflaters() {
+    explicit Deflaters(std::string folder) : folder_(std::move(folder)) {
         const unsigned count = std::max(1u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { Work(); });
@@ -146,10 +170,17 @@ public:
     }
 
 private:
+    // What a deflater keeps from one job to the next.
+    struct Buffers {
+        std::string input;
+        std::string changed;
+        std::vector<unsigned char> output;
+    };
+
     void Work() {
         const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
             libdeflate_alloc_compressor(kDeflateLevel));
-        std::vector<unsigned char> input;
+        Buffers buffers;
         for (;;) {
             std::shared_ptr<Job> job;
             {
@@ -163,10 +194,14 @@ private:
             try {
                 if (!compressor)
                     throw FileError("Cannot compress " + job->path + ": out of memory");
-                Deflate(*job, compressor.get(), input);
+                if (job->in.get() >= 0 && job->statSize > kWholeFileLimit)
+                    Stream(*job, buffers);
+                else
+                    Deflate(*job, compressor.get(), buffers);
             } catch (...) {
                 job->error = std::current_exception();
             }
+            job->in = Descriptor();
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
@@ -175,37 +210,119 @@ private:
         }
     }
 
-    static void Deflate(Job& job, libdeflate_compressor* compressor,
-                        std::vector<unsigned char>& input) {
-        const void* data = job.bytes.data();
-        size_t size = job.bytes.size();
-        if (job.in.get() >= 0) {
-            // One byte more than the file had: a file that grew meanwhile is read to its end.
-            input.resize(job.statSize + 1);
-            size = 0;
-            for (;;) {
-                const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
-                if (n < 0)
-                    throw FileErrorFromErrno("Cannot read file", job.path);
-                size += static_cast<size_t>(n);
-                if (size < input.size())
-                    break;
-                input.resize(input.size() * 2);
-            }
-            job.in = Descriptor();
-            data = input.data();
+    // Reads the job's file to its end, also when it grew since it was looked at.
+    static void ReadWhole(Job& job, std::string& input) {
+        input.resize(job.statSize + 1);
+        size_t size = 0;
+        for (;;) {
+            const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
+            if (n < 0)
+                throw FileErrorFromErrno("Cannot read file", job.path);
+            size += static_cast<size_t>(n);
+            if (size < input.size())
+                break;
+            input.resize(input.size() * 2);
         }
-        job.data.resize(libdeflate_deflate_compress_bound(compressor, size));
-        const size_t deflated =
-            libdeflate_deflate_compress(compressor, data, size, job.data.data(), job.data.size());
+        input.resize(size);
+    }
+
+    static void Deflate(Job& job, libdeflate_compressor* compressor, Buffers& buffers) {
+        std::string_view content = job.bytes;
+        if (job.in.get() >= 0) {
+            ReadWhole(job, buffers.input);
+            content = buffers.input;
+        }
+        if (job.filter) {
+            job.filter->Look(content);
+            if (job.filter->Changes()) {
+                buffers.changed.clear();
+                job.filter->Change(content, buffers.changed);
+                job.filter->Finish(buffers.changed);
+                content = buffers.changed;
+            }
+        }
+        std::vector<unsigned char>& output = buffers.output;
+        output.resize(libdeflate_deflate_compress_bound(compressor, content.size()));
+        const size_t deflated = libdeflate_deflate_compress(
+            compressor, content.data(), content.size(), output.data(), output.size());
         if (deflated == 0)
             throw FileError("Cannot compress " + job.path + ": out of memory");
-        job.data.resize(deflated);
-        job.size = size;
-        job.entry.crc = libdeflate_crc32(0, data, size);
+        job.data.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(deflated));
+        job.size = content.size();
+        job.compressedSize = deflated;
+        job.entry.crc = libdeflate_crc32(0, content.data(), content.size());
         job.bytes = std::string();
     }
 
+    // A file too large to hold: read a piece at a time, twice when a filter looks at it first.
+    void Stream(Job& job, Buffers& buffers) {
+        const int in = job.in.get();
+        std::string& piece = buffers.input;
+        const auto readPiece = [&] {
+            piece.resize(kStreamBlock);
+            const long n = ReadUpTo(in, piece.data(), piece.size());
+            if (n < 0)
+                throw FileErrorFromErrno("Cannot read file", job.path);
+            piece.resize(static_cast<size_t>(n));
+            return piece.size() == kStreamBlock;
+        };
+        bool changes = false;
+        if (job.filter) {
+            for (bool more = true; more;) {
+                more = readPiece();
+                job.filter->Look(piece);
+            }
+            changes = job.filter->Changes();
+            if (::lseek(in, 0, SEEK_SET) != 0)
+                throw FileErrorFromErrno("Cannot read file", job.path);
+        }
+
+        job.streamed = UnnamedFile(folder_);
+        z_stream stream{};
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            throw FileError("Cannot compress " + job.path + ": out of memory");
+        const std::unique_ptr<z_stream, DeflateEnd> end(&stream);
+        std::vector<unsigned char>& output = buffers.output;
+        output.resize(kStreamBlock);
+        uLong crc = crc32(0, nullptr, 0);
+        for (bool more = true; more;) {
+            more = readPiece();
+            std::string_view content = piece;
+            if (changes) {
+                buffers.changed.clear();
+                job.filter->Change(piece, buffers.changed);
+                if (!more)
+                    job.filter->Finish(buffers.changed);
+                content = buffers.changed;
+            }
+            for (std::string_view rest = content; !rest.empty() || !more;) {
+                // zlib counts in 32 bits.
+                const std::string_view part = rest.substr(0, kStreamBlock);
+                rest.remove_prefix(part.size());
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(part.data()),
+                            static_cast<uInt>(part.size()));
+                job.size += part.size();
+                const int flush = rest.empty() && !more ? Z_FINISH : Z_NO_FLUSH;
+                stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+                stream.avail_in = static_cast<uInt>(part.size());
+                do {
+                    stream.next_out = output.data();
+                    stream.avail_out = static_cast<uInt>(output.size());
+                    deflate(&stream, flush);
+                    const size_t produced = output.size() - stream.avail_out;
+                    if (!WriteAll(job.streamed.get(), output.data(), produced))
+                        throw FileErrorFromErrno("Cannot write file", folder_);
+                    job.compressedSize += produced;
+                } while (stream.avail_out == 0);
+                if (flush == Z_FINISH)
+                    break;
+            }
+        }
+        job.entry.crc = static_cast<uint32_t>(crc);
+    }
+
+    const std::string folder_; // where streamed entries wait for their turn
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
@@ -219,31 +336,24 @@ ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
       out_(::open(archiveFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
     if (out_.get() < 0)
         throw FileErrorFromErrno("Cannot create file", archiveFile);
-    deflaters_ = std::make_unique<Deflaters>();
+    deflaters_ = std::make_unique<Deflaters>(FolderOf(archiveFile));
     AddBytes(kMarkerFileName, MarkerContent(), markerTime);
 }
 
 ZipWriter::~ZipWriter() = default;
 
-bool ZipWriter::AddFile(const std::string& path, const std::string& entryName) {
+bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
+                        std::unique_ptr<EntryFilter> filter) {
     if (!FileExists(path))
         return false;
     struct stat st {};
     Descriptor in = OpenRegularFile(path, &st);
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    Entry entry = NewEntry(entryName, path, fileSize, st.st_mtime);
-    if (fileSize > kWholeFileLimit) {
-        while (!jobs_.empty())
-            WriteNextJob();
-        StreamFile(entry, path, in.get());
-        entries_.push_back(std::move(entry));
-        return true;
-    }
     auto job = std::make_shared<Job>();
-    job->entry = std::move(entry);
+    job->statSize = static_cast<uint64_t>(st.st_size);
+    job->entry = NewEntry(entryName, path, job->statSize, st.st_mtime);
     job->path = path;
     job->in = std::move(in);
-    job->statSize = fileSize;
+    job->filter = std::move(filter);
     AddJob(std::move(job));
     return true;
 }
@@ -279,7 +389,7 @@ ZipWriter::Entry ZipWriter::NewEntry(const std::string& entryName, const std::st
 
 void ZipWriter::AddJob(std::shared_ptr<Job> job) {
     jobs_.push_back(job);
-    jobBytes_ += job->statSize;
+    jobBytes_ += std::min(job->statSize, kWholeFileLimit);
     deflaters_->Add(std::move(job));
     while (jobs_.size() > kMaxJobs || (jobs_.size() > 1 && jobBytes_ > kJobBytes))
         WriteNextJob();
@@ -288,77 +398,41 @@ void ZipWriter::AddJob(std::shared_ptr<Job> job) {
 void ZipWriter::WriteNextJob() {
     const std::shared_ptr<Job> job = std::move(jobs_.front());
     jobs_.pop_front();
-    jobBytes_ -= job->statSize;
+    jobBytes_ -= std::min(job->statSize, kWholeFileLimit);
     deflaters_->Wait(*job);
     if (job->error)
         std::rethrow_exception(job->error);
     Entry& entry = job->entry;
     CheckLimit(job->size);
+    CheckLimit(job->compressedSize);
     CheckLimit(position_);
     entry.offset = static_cast<uint32_t>(position_);
     entry.size = static_cast<uint32_t>(job->size);
-    entry.compressedSize = static_cast<uint32_t>(job->data.size());
+    entry.compressedSize = static_cast<uint32_t>(job->compressedSize);
     std::string header;
     zip::Put32(header, zip::kLocalHeaderSignature);
     PutSharedFields(header, entry);
     header += entry.name;
     Emit(header.data(), header.size());
-    Emit(job->data.data(), job->data.size());
+    if (job->streamed.get() < 0) {
+        Emit(job->data.data(), job->data.size());
+    } else {
+        copyBlock_.resize(kStreamBlock);
+        if (::lseek(job->streamed.get(), 0, SEEK_SET) != 0)
+            throw FileErrorFromErrno("Cannot read the deflated file", job->path);
+        for (;;) {
+            const long n = ReadUpTo(job->streamed.get(), copyBlock_.data(), copyBlock_.size());
+            if (n < 0)
+                throw FileErrorFromErrno("Cannot read the deflated file", job->path);
+            if (n == 0)
+                break;
+            Emit(copyBlock_.data(), static_cast<size_t>(n));
+        }
+    }
     CheckLimit(position_);
     entries_.push_back(std::move(entry));
-}
-
-void ZipWriter::StreamFile(Entry& entry, const std::string& path, int in) {
-    CheckLimit(position_);
-    entry.offset = static_cast<uint32_t>(position_);
-
-    // The CRC-32 and the sizes are known only at the end: still 0 here, they are patched in
-    // afterwards.
-    std::string header;
-    zip::Put32(header, zip::kLocalHeaderSignature);
-    PutSharedFields(header, entry);
-    Emit(header.data(), header.size());
-    Emit(entry.name.data(), entry.name.size());
-
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-        throw FileError("Cannot compress " + path + ": out of memory");
-    const std::unique_ptr<z_stream, DeflateEnd> end(&stream);
-    std::vector<unsigned char> input(kBlock), output(kBlock);
-    uLong crc = crc32(0, nullptr, 0);
-    uint64_t size = 0, compressedSize = 0;
-    for (;;) {
-        const long n = ReadUpTo(in, input.data(), input.size());
-        if (n < 0)
-            throw FileErrorFromErrno("Cannot read file", path);
-        crc = crc32(crc, input.data(), static_cast<uInt>(n));
-        size += static_cast<uint64_t>(n);
-        const int flush = static_cast<size_t>(n) < input.size() ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = input.data();
-        stream.avail_in = static_cast<uInt>(n);
-        do {
-            stream.next_out = output.data();
-            stream.avail_out = static_cast<uInt>(output.size());
-            deflate(&stream, flush);
-            const size_t produced = output.size() - stream.avail_out;
-            Emit(output.data(), produced);
-            compressedSize += produced;
-        } while (stream.avail_out == 0);
-        if (flush == Z_FINISH)
-            break;
-    }
-    CheckLimit(size);
-    CheckLimit(position_);
-    entry.crc = static_cast<uint32_t>(crc);
-    entry.size = static_cast<uint32_t>(size);
-    entry.compressedSize = static_cast<uint32_t>(compressedSize);
-
-    std::string sizes;
-    zip::Put32(sizes, entry.crc);
-    zip::Put32(sizes, entry.compressedSize);
-    zip::Put32(sizes, entry.size);
-    Patch(entry.offset + zip::kLocalCrc, sizes);
+    if (job->filter)
+        job->filter->Written();
 }
 
 void ZipWriter::Finish() {
@@ -424,13 +498,6 @@ void ZipWriter::Flush() {
     if (!WriteAll(out_.get(), pending_.data(), pending_.size()))
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     pending_.clear();
-}
-
-void ZipWriter::Patch(uint64_t offset, const std::string& bytes) {
-    Flush();
-    if (::pwrite(out_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
-        static_cast<ssize_t>(bytes.size()))
-        throw FileErrorFromErrno("Cannot write file", archiveFile_);
 }
 
 void ZipWriter::CheckLimit(uint64_t value) const {

@@ -1,10 +1,10 @@
 // Writes the archive of an e-book: a ZIP file whose first entry is the marker file and whose
-// every entry is deflated at the highest setting, with its CRC-32 and sizes in the local header
-// (no data descriptor) and no extra field. Files are deflated whole, several at a time on the
-// machine's cores, and written in the order they were added; a file too large to hold whole is
-// streamed in its turn instead, so memory does not grow with a file's size. Entry times are the
-// files' own, never later than SOURCE_DATE_EPOCH when that is set, and counted in UTC: the same
-// files give the same bytes.
+// every entry is deflated at a high setting, with its CRC-32 and sizes in the local header
+// (no data descriptor) and no extra field. Files are read and deflated on the machine's cores,
+// several at a time, and written in the order they were added: a file up to 4 MiB whole, a
+// larger one streamed into a temporary file beside the archive, so that memory stays the same
+// whatever the files' sizes. Entry times are the files' own, never later than
+// SOURCE_DATE_EPOCH when that is set, and counted in UTC: the same files give the same bytes.
 #pragma once
 
 #include "descriptor.h"
@@ -14,9 +14,27 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace paginor {
+
+// Turns a file's bytes into what its entry holds. It runs on a deflater thread: it looks at
+// every piece of the file first and then, if it changes the file, is given every piece again,
+// in order.
+class EntryFilter {
+public:
+    virtual ~EntryFilter() = default;
+    virtual void Look(std::string_view piece) = 0;
+    // Asked once every piece was looked at: whether the entry holds what Change makes.
+    virtual bool Changes() = 0;
+    // Appends what the piece becomes to `out`; Finish appends what follows the last piece.
+    virtual void Change(std::string_view piece, std::string& out) = 0;
+    virtual void Finish(std::string& out) = 0;
+    // Runs on the thread that adds the files, in the order they were added, once the entry is
+    // written: tells what there is to tell about it.
+    virtual void Written() = 0;
+};
 
 class ZipWriter {
 public:
@@ -32,7 +50,9 @@ public:
     // outside ASCII is stored as UTF-8 and flagged so. Returns false, writing nothing, when there
     // is no such file. FileError when it is not a regular file or cannot be read, when the
     // archive cannot be written, or when it would pass the format's 4 GiB or 65535 entries.
-    bool AddFile(const std::string& path, const std::string& entryName);
+    // The entry holds what `filter`, when given, makes of the file.
+    bool AddFile(const std::string& path, const std::string& entryName,
+                 std::unique_ptr<EntryFilter> filter = nullptr);
     // Adds the bytes under `entryName` as AddFile does, dated `time`.
     void AddBytes(const std::string& entryName, std::string bytes, time_t time);
 
@@ -61,10 +81,8 @@ private:
     void AddJob(std::shared_ptr<Job> job);
     // Writes the oldest job once it is deflated.
     void WriteNextJob();
-    void StreamFile(Entry& entry, const std::string& path, int in);
     void Emit(const void* data, size_t size);
     void Flush();
-    void Patch(uint64_t offset, const std::string& bytes);
     void CheckLimit(uint64_t value) const;
 
     std::string archiveFile_;
@@ -75,6 +93,7 @@ private:
     // Added, not yet written, oldest first.
     std::deque<std::shared_ptr<Job>> jobs_;
     uint64_t jobBytes_ = 0;
+    std::vector<char> copyBlock_; // carries streamed entries into the archive
     std::unique_ptr<Deflaters> deflaters_;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace paginor {
 namespace {
@@ -32,7 +33,24 @@ TEST(EncryptionPassNames, PagesAndBackups) {
     EXPECT_EQ(BackupName("Intro.html"), "$_Intro.html");
 }
 
-TEST(EncipheredForArchive, EnciphersPagesAndLeavesTheOthersAsTheyAre) {
+// What the filter stores of the bytes given in pieces of `pieceSize`, as the archive writer
+// gives them: nothing when the page goes in as it is.
+std::optional<std::string> Filtered(EntryFilter& filter, const std::string& bytes,
+                                    size_t pieceSize) {
+    for (size_t at = 0; at < bytes.size(); at += pieceSize)
+        filter.Look(std::string_view(bytes).substr(at, pieceSize));
+    if (!filter.Changes())
+        return std::nullopt;
+    std::string stored;
+    for (size_t at = 0; at < bytes.size(); at += pieceSize)
+        filter.Change(std::string_view(bytes).substr(at, pieceSize), stored);
+    filter.Finish(stored);
+    return stored;
+}
+
+// Large pages come in pieces: a line end, the marker or the word FRAMESET split between two
+// pieces must count as in one.
+TEST(PageCipherFilter, EnciphersPagesAndLeavesTheOthersAsTheyAre) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -43,28 +61,37 @@ TEST(EncipheredForArchive, EnciphersPagesAndLeavesTheOthersAsTheyAre) {
     for (const Case& c : {
              Case{"Page", kPage, true, nullptr},
              Case{"CrLfPage", kOtherPage, true, nullptr},
+             Case{"CrLfEveryWay", "a\r\n\r\rb\n\nc\r", true, nullptr},
              Case{"Frameset", kFrameset, false, nullptr},
              Case{"AlreadyEnciphered", alreadyEnciphered, false, "is already encrypted"},
+             Case{"MarkerLateInTheFirstLine", "<html> <!-- ~ENCRYPTED~ -->\n", false,
+                  "is already encrypted"},
              Case{"WouldBeDamaged", "<p>ok</p>\n" + DecipherLine("x\ry") + "\n", false,
                   "would not survive enciphering"},
          }) {
-        SCOPED_TRACE(c.what);
-        test::ScriptedDialogs dialogs;
-        const std::optional<std::string> stored =
-            EncipheredForArchive("/book/page.html", c.bytes, dialogs);
-        EXPECT_EQ(stored.has_value(), c.enciphered);
-        if (stored) {
-            test::ScratchDir dir;
-            EXPECT_EQ(ReadPageLines(dir.Write("p.html", *stored)),
-                      SplitPageLines(c.bytes, LineEnds::Any));
+        for (const size_t pieceSize : {c.bytes.size() + 1, size_t{1}, size_t{3}}) {
+            SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(pieceSize));
+            test::ScriptedDialogs dialogs;
+            const std::unique_ptr<EntryFilter> filter =
+                PageCipherFilter("/book/page.html", dialogs);
+            const std::optional<std::string> stored = Filtered(*filter, c.bytes, pieceSize);
+            EXPECT_EQ(stored.has_value(), c.enciphered);
+            if (stored) {
+                EXPECT_EQ(*stored, EncipheredCopy(c.bytes));
+                test::ScratchDir dir;
+                EXPECT_EQ(ReadPageLines(dir.Write("p.html", *stored)),
+                          SplitPageLines(c.bytes, LineEnds::Any));
+            }
+            EXPECT_TRUE(dialogs.messages.empty()) << "told before the page is in the archive";
+            filter->Written();
+            if (!c.said) {
+                EXPECT_TRUE(dialogs.messages.empty());
+                continue;
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_NE(dialogs.messages[0].text.find("/book/page.html"), std::string::npos);
+            EXPECT_NE(dialogs.messages[0].text.find(c.said), std::string::npos);
         }
-        if (!c.said) {
-            EXPECT_TRUE(dialogs.messages.empty());
-            continue;
-        }
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_NE(dialogs.messages[0].text.find("/book/page.html"), std::string::npos);
-        EXPECT_NE(dialogs.messages[0].text.find(c.said), std::string::npos);
     }
 }
 

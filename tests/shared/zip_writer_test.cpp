@@ -6,6 +6,7 @@
 #include "signatures.h"
 #include "zip_writer.h"
 
+#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -145,6 +146,65 @@ print(len(entries), all(
         test::RunCommand("python3 -c " + test::ShellQuoted(script) + " " +
                          test::ShellQuoted(archive) + " " + test::ShellQuoted(largeFile));
     EXPECT_EQ(result.output, "80 True\n");
+}
+
+// Upper-cases a file that holds "change" and ends it with "<end>"; notes each entry written.
+class UpperCase final : public EntryFilter {
+public:
+    UpperCase(std::string name, std::vector<std::string>& written)
+        : name_(std::move(name)), written_(written) {}
+    void Look(std::string_view piece) override {
+        changes_ = changes_ || piece.find("change") != std::string_view::npos;
+    }
+    bool Changes() override { return changes_; }
+    void Change(std::string_view piece, std::string& out) override {
+        for (const char c : piece)
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    void Finish(std::string& out) override { out += "<end>"; }
+    void Written() override { written_.push_back(name_); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& written_;
+    bool changes_ = false;
+};
+
+// A filter sees a file deflated whole or streamed (read twice); each entry holds what it made,
+// and what it tells comes in the order the files were added.
+TEST(ZipWriter, FilteredFilesHoldWhatTheFilterMadeAndAreToldInOrder) {
+    test::ScratchDir dir;
+    std::string large;
+    for (int i = 0; large.size() < (3 << 20); ++i)
+        large += std::to_string(i * 2654435761u) + " words to change\n";
+    const std::vector<std::pair<std::string, std::string>> files = {{"a.html", "change me"},
+                                                                    {"b.html", large},
+                                                                    {"c.html", "leave me"},
+                                                                    {"d.html", large + "tail"},
+                                                                    {"e.html", ""}};
+    std::vector<std::string> written;
+    {
+        ZipWriter writer(dir / "HelpData.Dat", 0);
+        for (const auto& [name, bytes] : files)
+            EXPECT_TRUE(writer.AddFile(dir.Write("src/" + name, bytes), name,
+                                       std::make_unique<UpperCase>(name, written)));
+        writer.Finish();
+    }
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"a.html", "b.html", "c.html", "d.html", "e.html"}));
+
+    const char* script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for i in z.infolist()[1:]:
+    source = open(sys.argv[2] + '/' + i.filename, 'rb').read()
+    stored = z.read(i)
+    print(i.filename, stored == source.upper() + b'<end>' if b'change' in source else stored == source)
+)";
+    const test::CommandResult result = test::RunCommand(
+        "python3 -c " + test::ShellQuoted(script) + " " + test::ShellQuoted(dir / "HelpData.Dat") +
+        " " + test::ShellQuoted(dir / "src"));
+    EXPECT_EQ(result.output, "a.html True\nb.html True\nc.html True\nd.html True\ne.html True\n");
 }
 
 TEST(ZipWriter, RefusesAFileThatIsNoRegularFileNamingIt) {
