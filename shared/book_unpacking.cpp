@@ -83,6 +83,12 @@ std::string Quoted(const std::string& name) {
     return "\"" + EscapeControls(name) + "\"";
 }
 
+// "The archive entry "x" is damaged: its data does not match its CRC-32 checksum."
+std::string EntryText(const std::string& name, const char* state, EntryProblem problem) {
+    return "The archive entry " + Quoted(name) + " " + state + ": " + EntryProblemText(problem) +
+           "." + (EndsWalk(problem) ? kStopped : "");
+}
+
 // The path with "." and empty steps gone and ".." taken back, always absolute.
 std::string Normalized(const std::string& path) {
     std::string absolute = path;
@@ -133,13 +139,6 @@ std::string BookUnpacking::NoSpaceText(uint64_t needed) const {
     if (const std::optional<uint64_t> free = FreeSpace(extractionDir_))
         text += ", where " + SizeText(*free) + " are free";
     return text + ".";
-}
-
-// "The archive entry "x" is damaged: its data does not match its CRC-32 checksum."
-void BookUnpacking::ReportEntry(const std::string& name, const char* state, EntryProblem problem) {
-    report_(kArchiveError, "The archive entry " + Quoted(name) + " " + state + ": " +
-                               EntryProblemText(problem) + "." +
-                               (EndsWalk(problem) ? kStopped : ""));
 }
 
 void BookUnpacking::Failed(const std::string& name) {
@@ -220,25 +219,25 @@ void BookUnpacking::Finish(size_t index) {
     changed_.notify_all();
 }
 
-void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index) {
+void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, Told& told) {
     Entry& entry = entries_[index];
     const std::string& name = entry.header.name;
     if (entry.problem == EntryProblem::EmptyName) {
-        report_(kArchiveError, "Error retreiving filename.");
+        told.emplace_back(kArchiveError, "Error retreiving filename.");
         const std::lock_guard<std::mutex> lock(mutex_);
         result_.intact = false;
         halted_ = true;
         return;
     }
     if (EndsWalk(entry.problem)) {
-        ReportEntry(name, "cannot be read", entry.problem);
+        told.emplace_back(kArchiveError, EntryText(name, "cannot be read", entry.problem));
         const std::lock_guard<std::mutex> lock(mutex_);
         Failed(name);
         halted_ = stopped_ = true;
         return;
     }
     if (entry.problem != EntryProblem::None) {
-        ReportEntry(name, "was not extracted", entry.problem);
+        told.emplace_back(kArchiveError, EntryText(name, "was not extracted", entry.problem));
         const std::lock_guard<std::mutex> lock(mutex_);
         Failed(name);
         return;
@@ -248,24 +247,26 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index) {
 
     const std::string full =
         MakeDirPath(extractionDir_, entry.landed, made) + FilePart(entry.landed);
+    const auto notWritten = [&](int error) {
+        told.emplace_back("Error Closing...", "The archive entry " + Quoted(name) +
+                                                  " could not be written to " + full + ": " +
+                                                  std::strerror(error) + ".");
+    };
     Descriptor out = CreateReplacing(full);
     int error = errno;
     if (out.get() < 0) {
         RemoveEmptyFolders(full, extractionDir_.substr(0, extractionDir_.size() - 1));
         made.clear(); // some of them may be gone now
-        std::unique_lock<std::mutex> lock(mutex_);
+        const std::lock_guard<std::mutex> lock(mutex_);
         if (OutOfSpace(error)) {
             result_.outOfSpace = halted_ = true;
-            const uint64_t needed = declared_.value_or(writtenSoFar_ + entry.header.size);
-            lock.unlock();
-            report_(kArchiveError, NoSpaceText(needed) + kStopped);
+            told.emplace_back(kArchiveError,
+                              NoSpaceText(declared_.value_or(writtenSoFar_ + entry.header.size)) +
+                                  kStopped);
             return;
         }
         Failed(name);
-        lock.unlock();
-        report_("Error Closing...", "The archive entry " + Quoted(name) +
-                                        " could not be written to " + full + ": " +
-                                        std::strerror(error) + ".");
+        notWritten(error);
         return;
     }
     {
@@ -287,7 +288,7 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index) {
     if (stopping_)
         return; // the file goes with the others; nothing is told while the book ends
 
-    std::unique_lock<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     writtenSoFar_ += entry.header.size;
     if (problem != EntryProblem::None || error != 0) {
         entry.damaged = true;
@@ -297,32 +298,34 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index) {
     }
     if (OutOfSpace(error)) {
         result_.outOfSpace = halted_ = true;
-        const uint64_t needed = declared_.value_or(writtenSoFar_);
-        lock.unlock();
-        report_(kArchiveError, NoSpaceText(needed) + kStopped);
-        return;
-    }
-    if (EndsWalk(problem))
+        told.emplace_back(kArchiveError, NoSpaceText(declared_.value_or(writtenSoFar_)) + kStopped);
+    } else if (EndsWalk(problem)) {
         halted_ = stopped_ = true;
-    lock.unlock();
-    if (EndsWalk(problem)) {
-        ReportEntry(name, "is incomplete", problem);
+        told.emplace_back(kArchiveError, EntryText(name, "is incomplete", problem));
     } else if (error != 0) {
-        report_("Error Closing...", "The archive entry " + Quoted(name) +
-                                        " could not be written to " + full + ": " +
-                                        std::strerror(error) + ".");
+        notWritten(error);
     } else if (problem != EntryProblem::None) {
-        ReportEntry(name, "is damaged", problem);
+        told.emplace_back(kArchiveError, EntryText(name, "is damaged", problem));
     }
 }
 
+// What an entry brings is told once it is done, so that whatever the reader does meanwhile
+// (the box is modal) finds no entry held.
+void BookUnpacking::UnpackTaken(ArchiveWalk& walk, MadeFolders& made, size_t index) {
+    Told told;
+    Unpack(walk, made, index, told);
+    Finish(index);
+    for (const auto& [caption, text] : told)
+        report_(caption, text);
+}
+
 // Entries go in archive order: one another thread has taken is waited for, so that of two
-// entries that land at one path the later one stays.
+// entries that land at one path the later one stays. Whoever of two walks ends first tells
+// the closing problems.
 void BookUnpacking::Walk(ArchiveWalk& walk, MadeFolders& made) {
     for (size_t i = 0; i < entries_.size() && !stopping_; ++i) {
         if (Take(i)) {
-            Unpack(walk, made, i);
-            Finish(i);
+            UnpackTaken(walk, made, i);
             continue;
         }
         std::unique_lock<std::mutex> lock(mutex_);
@@ -330,8 +333,12 @@ void BookUnpacking::Walk(ArchiveWalk& walk, MadeFolders& made) {
             break;
         changed_.wait(lock, [&] { return entries_[i].state == State::Done || stopping_; });
     }
-    if (stopping_)
-        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ || closing_)
+            return;
+        closing_ = true;
+    }
     TellClosingProblems();
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -394,6 +401,8 @@ void BookUnpacking::UnpackAll() {
     if (Done())
         return;
     Walk(*walk_, made_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return done_ || stopping_; });
 }
 
 void BookUnpacking::StartUnpacking() {
@@ -415,8 +424,7 @@ void BookUnpacking::Await(const std::string& path) {
         return;
     for (const size_t index : found->second) {
         if (Take(index)) {
-            Unpack(*walk_, made_, index);
-            Finish(index);
+            UnpackTaken(*walk_, made_, index);
             continue;
         }
         std::unique_lock<std::mutex> lock(mutex_);

@@ -76,14 +76,16 @@ private:
         bool damaged = false;
     };
     using MadeFolders = std::unordered_set<std::string>;
+    // Problems as captions and texts, to be told.
+    using Told = std::vector<std::pair<std::string, std::string>>;
 
     void ReadHeaders();
     void Walk(ArchiveWalk& walk, MadeFolders& made);
     bool Take(size_t index);
-    void Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index);
+    void Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, Told& told);
+    void UnpackTaken(ArchiveWalk& walk, MadeFolders& made, size_t index);
     void Finish(size_t index);
     void TellClosingProblems();
-    void ReportEntry(const std::string& name, const char* state, EntryProblem problem);
     std::string NoSpaceText(uint64_t needed) const;
     // The entry failed; with mutex_ held.
     void Failed(const std::string& name);
@@ -119,6 +121,8 @@ private:
     bool halted_ = false;
     // The walk ended on a problem it has told.
     bool stopped_ = false;
+    // A walk has reached the end and tells the closing problems.
+    bool closing_ = false;
     bool done_ = false;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

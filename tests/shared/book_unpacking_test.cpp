@@ -11,8 +11,10 @@
 #include "scripted_dialogs.h"
 #include "zip_fixture.h"
 
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 namespace paginor {
@@ -117,6 +119,31 @@ TEST_F(BookUnpackingTest, QuittingMidWalkLeavesNothingAfterTheCleanUp) {
         EXPECT_TRUE(fs::is_empty(ext_)) << awaitOne;
         EXPECT_TRUE(Reports().empty());
     }
+}
+
+// A box that tells a problem lets the reader go on meanwhile: whatever then needs the whole
+// book (a file handed over, the search) waits for it, and must not wait for an entry the box
+// holds up.
+TEST_F(BookUnpackingTest, TheWholeBookAwaitedWhileAProblemIsToldIsUnpacked) {
+    std::vector<FixtureEntry> entries = {{std::string(ConfigFileBaseName), "settings"},
+                                         FixtureEntry("bad.html", "x").WithCrc(1)};
+    for (int i = 0; i < 50; ++i)
+        entries.push_back({PageName(i), test::Text(1000 + i)});
+    const std::string book = dir_.Write("book", kStub + HandMadeArchive(entries));
+    std::atomic<bool> told{false};
+    std::unique_ptr<BookUnpacking> unpacking;
+    unpacking = std::make_unique<BookUnpacking>(
+        book, ext_, [&](const std::string& caption, const std::string& text) {
+            Reporter()(caption, text);
+            if (!told.exchange(true))
+                unpacking->AwaitAll();
+        });
+    unpacking->UnpackAll();
+    ASSERT_TRUE(unpacking->Done());
+    EXPECT_EQ(unpacking->Result().files.size(), 52u);
+    EXPECT_EQ(ReadFileBytes(ext_ + "pages/Page49.html"), test::Text(1049));
+    EXPECT_EQ(Reports().size(), 1u);
+    RemoveExtractedFiles(unpacking->Stop(), ext_);
 }
 
 // Each book unpacked in one go (ExtractArchive) and with its last file asked for first, the
