@@ -33,9 +33,14 @@ constexpr size_t kStreamBlock = 1 << 18;
 // the deflated bytes held (open files hold nothing until a deflater reads them).
 constexpr size_t kMaxJobs = 32;
 constexpr uint64_t kJobBytes = 8 << 20;
-// libdeflate's level 8 gives archives 0.1 to 1% larger than its level 9 in three quarters of
-// the time, and still smaller than zip -9's; levels 10 to 12 are many times slower.
-constexpr int kDeflateLevel = 8;
+// libdeflate's level 7 deflates a page of ordinary size as small as zlib's level 9, in half the
+// time of its own level 9; a larger file (a search index, a long table of contents) repeats
+// itself over longer stretches and pays for level 8. Python's documentation gives an archive
+// of 12.86 MB against zip -9's 12.92 MB (level 9 throughout: 12.77 MB); levels 10 to 12 are
+// many times slower.
+constexpr int kPageLevel = 7;
+constexpr int kLargeFileLevel = 8;
+constexpr uint64_t kLargeFile = 1 << 20;
 
 bool IsAscii(const std::string& text) {
     for (unsigned char c : text)
@@ -175,11 +180,24 @@ private:
         std::string input;
         std::string changed;
         std::vector<unsigned char> output;
+
+        // What a large file needed is given back, so that memory does not stay at the most
+        // that two deflaters ever held at once.
+        void Trim() {
+            if (input.capacity() > kLargeFile)
+                std::string().swap(input);
+            if (changed.capacity() > kLargeFile)
+                std::string().swap(changed);
+            if (output.capacity() > kLargeFile)
+                std::vector<unsigned char>().swap(output);
+        }
     };
 
     void Work() {
-        const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-            libdeflate_alloc_compressor(kDeflateLevel));
+        const std::unique_ptr<libdeflate_compressor, CompressorFree> pageCompressor(
+            libdeflate_alloc_compressor(kPageLevel));
+        const std::unique_ptr<libdeflate_compressor, CompressorFree> largeFileCompressor(
+            libdeflate_alloc_compressor(kLargeFileLevel));
         Buffers buffers;
         for (;;) {
             std::shared_ptr<Job> job;
@@ -192,16 +210,17 @@ private:
                 queue_.pop_front();
             }
             try {
-                if (!compressor)
+                if (!pageCompressor || !largeFileCompressor)
                     throw FileError("Cannot compress " + job->path + ": out of memory");
                 if (job->in.get() >= 0 && job->statSize > kWholeFileLimit)
                     Stream(*job, buffers);
                 else
-                    Deflate(*job, compressor.get(), buffers);
+                    Deflate(*job, pageCompressor.get(), largeFileCompressor.get(), buffers);
             } catch (...) {
                 job->error = std::current_exception();
             }
             job->in = Descriptor();
+            buffers.Trim();
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
@@ -226,7 +245,8 @@ private:
         input.resize(size);
     }
 
-    static void Deflate(Job& job, libdeflate_compressor* compressor, Buffers& buffers) {
+    static void Deflate(Job& job, libdeflate_compressor* pageCompressor,
+                        libdeflate_compressor* largeFileCompressor, Buffers& buffers) {
         std::string_view content = job.bytes;
         if (job.in.get() >= 0) {
             ReadWhole(job, buffers.input);
@@ -241,6 +261,8 @@ private:
                 content = buffers.changed;
             }
         }
+        libdeflate_compressor* compressor =
+            content.size() > kLargeFile ? largeFileCompressor : pageCompressor;
         std::vector<unsigned char>& output = buffers.output;
         output.resize(libdeflate_deflate_compress_bound(compressor, content.size()));
         const size_t deflated = libdeflate_deflate_compress(
