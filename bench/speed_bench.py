@@ -31,10 +31,10 @@ import random
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import time
-import zipfile
 
 DOCS = "/usr/share/doc/python3.11/html"
 MB = 1 << 20
@@ -142,14 +142,20 @@ def folder_size(folder):
 
 
 def run(command, env=None, cwd=None, stdout=subprocess.DEVNULL):
-    """Runs the command to its end; returns its wall time and peak resident size in MB."""
+    """Runs the command to its end; returns its wall time, peak resident size in MB, exit code
+    and processor time (user and system) in seconds.
+
+    The kernel carries a process's peak across exec, so a child's counts this script's own size
+    when it was started: the script holds no archive's entry list, which keeps it far below the
+    programs it measures."""
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - start
     process.returncode = os.waitstatus_to_exitcode(status)
     process.stderr.close()
-    return seconds, usage.ru_maxrss / 1024.0, process.returncode
+    return (seconds, usage.ru_maxrss / 1024.0, process.returncode,
+            usage.ru_utime + usage.ru_stime)
 
 
 def interleaved(runs, a, b):
@@ -212,15 +218,23 @@ class Bench:
         return run(["zip", "-9", "-r", "-q", target, "."], cwd=os.path.join(self.corpora, corpus))
 
     def archive_size(self, corpus):
+        """From the archive's end record (the book's archive has no comment): the central
+        directory's offset and size, counted from the archive's start, and the record itself."""
         book = self.book(corpus)
-        with zipfile.ZipFile(book) as archive:
-            stub = archive.infolist()[0].header_offset
-        return os.path.getsize(book) - stub
+        with open(book, "rb") as data:
+            data.seek(-22, os.SEEK_END)
+            end = data.read(22)
+        if end[:4] != b"PK\x05\x06":
+            sys.exit(f"{book} ends in no ZIP end record")
+        directory_size, directory_offset = struct.unpack("<II", end[12:20])
+        return directory_offset + directory_size + len(end)
 
     def compile_step(self, corpora):
         print("\n== compile: bindwork compile against zip -9 -r -q (medians of %d)" % self.runs)
+        print("(cpu: the processor time of both, user and system, whatever else the machine runs)")
         print(f"{'corpus':8} {'files':>6} {'MB':>6} | {'enc':3} {'compile s':>9} {'zip s':>7} "
-              f"{'ratio':>6} | {'peak MB':>7} | {'archive MB':>10} {'zip MB':>7} {'ratio':>6}")
+              f"{'ratio':>6} {'cpu':>5} | {'peak MB':>7} | {'archive MB':>10} {'zip MB':>7} "
+              f"{'ratio':>6}")
         for corpus in corpora:
             files, size = folder_size(os.path.join(self.corpora, corpus))
             # Enciphering off last: that book is the one list and open read.
@@ -231,7 +245,8 @@ class Bench:
                 zipped = os.path.getsize(os.path.join(self.work, "out", corpus + ".zip"))
                 print(f"{corpus:8} {files:6d} {size / MB:6.1f} | {'on' if encrypt else 'off':3} "
                       f"{median(ours):9.2f} {median(theirs):7.2f} "
-                      f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f} | "
+                      f"{median(ours) / median(theirs):6.2f} "
+                      f"{median(ours, 3) / median(theirs, 3):5.2f} | {median(ours, 1):7.1f} | "
                       f"{archive / MB:10.2f} {zipped / MB:7.2f} {archive / zipped:6.3f}", flush=True)
 
     def list_step(self, corpora):
