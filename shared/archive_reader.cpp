@@ -1,5 +1,6 @@
 #include "archive_reader.h"
 
+#include "book_stub.h"
 #include "signatures.h"
 #include "text.h"
 #include "zip_format.h"
@@ -190,7 +191,8 @@ ArchiveWalk::ArchiveWalk(const std::string& archiveFile)
     struct stat st {};
     if (file_.get() < 0 || ::fstat(file_.get(), &st) != 0)
         return;
-    const int32_t start = FindSignature(archiveFile, ArchiveSignature(), 1);
+    const int32_t start =
+        FindSignature(archiveFile, ArchiveSignature(), 1, ArchiveSearchStart(archiveFile));
     if (start < 0)
         return;
     if (static_cast<uint64_t>(start) > static_cast<uint64_t>(st.st_size)) {

@@ -1,9 +1,11 @@
 #include "ebook_layout.h"
 
+#include "book_stub.h"
 #include "descriptor.h"
 #include "files.h"
 #include "signatures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,18 +16,29 @@ namespace paginor {
 
 namespace {
 
-// Copies `from` (already positioned) to its end into `to`.
-void CopyRest(int from, const std::string& fromName, int to, const std::string& toName) {
+// Copies `length` bytes of `from` from `offset` on into `to`; FileError when `from` ends first.
+void CopyPart(int from, const std::string& fromName, uint64_t offset, uint64_t length, int to,
+              const std::string& toName) {
     std::vector<char> block(1 << 20);
-    for (;;) {
-        const long n = ReadUpTo(from, block.data(), block.size());
+    while (length > 0) {
+        const long n =
+            ReadUpToAt(from, block.data(), std::min<uint64_t>(block.size(), length), offset);
         if (n < 0)
             throw FileErrorFromErrno("Cannot read file", fromName);
         if (n == 0)
-            return;
+            throw FileError("Cannot read file " + fromName + ": it ends early");
         if (!WriteAll(to, block.data(), static_cast<size_t>(n)))
             throw FileErrorFromErrno("Cannot write file", toName);
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<uint64_t>(n);
     }
+}
+
+uint64_t FileSize(int fd, const std::string& name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw FileErrorFromErrno("Cannot read file", name);
+    return static_cast<uint64_t>(st.st_size);
 }
 
 } // namespace
@@ -35,22 +48,32 @@ std::string MarkerContent() {
 }
 
 void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
-                FileReplacement& target) {
-    Descriptor compiler(::open(compilerFile.c_str(), O_RDONLY | O_CLOEXEC));
-    if (compiler.get() < 0)
-        throw FileErrorFromErrno("Cannot open file", compilerFile);
-    const int32_t stub = FindSignature(compilerFile, StubSignature(), 2);
-    if (stub < 0)
+                FileReplacement& target, const std::string& runtimeFile) {
+    const Descriptor compiler = OpenRegularFile(compilerFile);
+    const int32_t found = FindSignature(compilerFile, StubSignature(), 2);
+    const std::optional<BookStub> stub =
+        found < 0 ? std::nullopt : ReadBookStub(compilerFile, static_cast<uint64_t>(found));
+    const uint64_t start = static_cast<uint64_t>(found);
+    if (!stub || stub->viewerSize == 0 ||
+        start + stub->End() != FileSize(compiler.get(), compilerFile))
         throw FileError("Cannot find the viewer program in " + compilerFile +
-                        ": the file holds no second program header");
-    if (::lseek(compiler.get(), stub, SEEK_SET) != stub)
-        throw FileErrorFromErrno("Cannot read file", compilerFile);
-    Descriptor archive(::open(archiveFile.c_str(), O_RDONLY | O_CLOEXEC));
-    if (archive.get() < 0)
-        throw FileErrorFromErrno("Cannot open file", archiveFile);
-
-    CopyRest(compiler.get(), compilerFile, target.fd(), target.path());
-    CopyRest(archive.get(), archiveFile, target.fd(), target.path());
+                        ": the file does not end with a launcher and the viewer behind its own "
+                        "program");
+    const Descriptor archive = OpenRegularFile(archiveFile);
+    if (runtimeFile.empty()) {
+        CopyPart(compiler.get(), compilerFile, start, stub->End(), target.fd(), target.path());
+    } else {
+        const Descriptor runtime = OpenRegularFile(runtimeFile);
+        const uint64_t runtimeSize = FileSize(runtime.get(), runtimeFile);
+        CopyPart(compiler.get(), compilerFile, start, stub->launcherSize, target.fd(),
+                 target.path());
+        const std::string header = StubHeader(0, runtimeSize);
+        if (!WriteAll(target.fd(), header.data(), header.size()))
+            throw FileErrorFromErrno("Cannot write file", target.path());
+        CopyPart(runtime.get(), runtimeFile, 0, runtimeSize, target.fd(), target.path());
+    }
+    CopyPart(archive.get(), archiveFile, 0, FileSize(archive.get(), archiveFile), target.fd(),
+             target.path());
     target.Commit(0755);
 }
 

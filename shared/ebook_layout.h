@@ -1,6 +1,6 @@
-// The e-book file: the viewer program image followed by the book's archive, whose first entry
-// is the marker file. The compiler file carries the viewer image after its own, so the e-book's
-// stub starts at the second program header found in it.
+// The e-book file: the stub (book_stub.h) followed by the book's archive, whose first entry is
+// the marker file. The compiler file carries the stub after its own image, so the e-book's stub
+// starts at the second program header found in it.
 #pragma once
 
 #include "files.h"
@@ -16,10 +16,11 @@ inline constexpr char kMarkerFileName[] = "0000AAAA.0AA";
 std::string MarkerContent();
 
 // Writes the e-book into `target` and puts it under its name (mode 0755, replacing any file of
-// that name): the viewer stub, from the second StubSignature of `compilerFile` to its end,
-// followed by the whole of `archiveFile`. FileError naming the file when the compiler file holds
-// no viewer stub (nothing is written then) or a file cannot be read or written.
+// that name): the stub, from the second StubSignature of `compilerFile` to its end, followed by
+// the whole of `archiveFile`. A portable book (`runtimeFile` names a packed runtime) carries
+// that runtime behind the stub's launcher in place of the viewer. FileError naming the file when
+// the compiler file holds no stub (nothing is written then) or a file cannot be read or written.
 void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
-                FileReplacement& target);
+                FileReplacement& target, const std::string& runtimeFile = "");
 
 } // namespace paginor

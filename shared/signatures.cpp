@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 namespace paginor {
@@ -59,13 +60,15 @@ std::string ArchiveSignature() {
     return FromHex(kArchiveSignatureHex);
 }
 
-int32_t FindSignature(const std::string& fileName, std::string_view pattern, int32_t occurrence) {
+int32_t FindSignature(const std::string& fileName, std::string_view pattern, int32_t occurrence,
+                      uint64_t from) {
     constexpr size_t kWindow = 255;
     const size_t len = pattern.size();
     if (len == 0 || len >= kWindow || occurrence < 1)
         return -1;
     const Descriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
+    if (file.get() < 0 || from > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ||
+        ::lseek(file.get(), static_cast<off_t>(from), SEEK_SET) < 0)
         return -1;
 
     const std::string folded = UpperAscii(pattern);
@@ -73,10 +76,10 @@ int32_t FindSignature(const std::string& fileName, std::string_view pattern, int
     // The windows are cut out of a larger buffer: buffer[0] is the byte at file offset
     // bufferStart, and `filled` bytes of it are valid.
     std::vector<unsigned char> buffer(1 << 16);
-    size_t bufferStart = 0;
+    size_t bufferStart = static_cast<size_t>(from);
     size_t filled = ReadBlock(file, buffer.data(), buffer.size());
     bool atEnd = filled < buffer.size();
-    size_t windowStart = 0;
+    size_t windowStart = bufferStart;
     int32_t count = 0;
     for (;;) {
         size_t offsetInBuffer = windowStart - bufferStart;

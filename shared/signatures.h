@@ -18,7 +18,9 @@ std::string ArchiveSignature();
 
 // Offset of the occurrence-th match of the pattern (1 to 254 bytes; letters A to Z compared
 // without regard to case) in the file, or -1. The file is read in windows of 255 bytes that
-// overlap by the pattern's length; at most one match counts per window. Never raises.
-int32_t FindSignature(const std::string& fileName, std::string_view pattern, int32_t occurrence);
+// overlap by the pattern's length; at most one match counts per window. The search starts at
+// `from` (an e-book's archive lies after the programs at its front). Never raises.
+int32_t FindSignature(const std::string& fileName, std::string_view pattern, int32_t occurrence,
+                      uint64_t from = 0);
 
 } // namespace paginor

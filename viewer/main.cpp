@@ -2,7 +2,6 @@
 #include "app_identity.h"
 #include "book_scheme.h"
 #include "engine_setup.h"
-#include "list_command.h"
 #include "pdf_export.h"
 #include "qt_dialogs.h"
 #include "quit_on_signals.h"
@@ -14,9 +13,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -33,8 +35,21 @@ std::string Usage(const std::string& name) {
            "  --help                shows this text.\n";
 }
 
-// The book is read from the program's own file.
-constexpr char kOwnFile[] = "/proc/self/exe";
+// The book's file, which its launcher names in PAGINOR_BOOK (this program then runs from memory,
+// or from a portable book's runtime); the program's own file when it was started by itself.
+// The name goes no further than this process, and the process goes by the book's name.
+std::string TakeBookFile() {
+    std::string book;
+    if (const char* named = std::getenv("PAGINOR_BOOK"); named && *named) {
+        book = named;
+        ::unsetenv("PAGINOR_BOOK");
+    } else {
+        std::error_code error;
+        book = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    }
+    ::prctl(PR_SET_NAME, paginor::FilePart(book).substr(0, 15).c_str());
+    return book;
+}
 
 std::optional<std::string> Parameter(int argc, char** argv, int index) {
     if (index < argc)
@@ -42,11 +57,11 @@ std::optional<std::string> Parameter(int argc, char** argv, int index) {
     return std::nullopt;
 }
 
-int ShowBook(int argc, char** argv, paginor::QuitOnSignals& quitOnSignals) {
+int ShowBook(const std::string& book, int argc, char** argv,
+             paginor::QuitOnSignals& quitOnSignals) {
     paginor::QtDialogs dialogs;
-    paginor::SingleInstance instance(
-        paginor::ApplicationIdentity(QCoreApplication::applicationFilePath().toStdString()));
-    paginor::ViewerWindow window(dialogs, {kOwnFile, Parameter(argc, argv, 1), &instance});
+    paginor::SingleInstance instance(paginor::ApplicationIdentity(book));
+    paginor::ViewerWindow window(dialogs, {book, Parameter(argc, argv, 1), &instance});
     if (window.BookRefused())
         return 1;
     if (window.QuitRequested() || quitOnSignals.Received())
@@ -64,8 +79,7 @@ int ShowBook(int argc, char** argv, paginor::QuitOnSignals& quitOnSignals) {
 int main(int argc, char** argv) {
     const std::string name = paginor::FilePart(argc > 0 ? argv[0] : "browser");
     const std::string first = Parameter(argc, argv, 1).value_or("");
-    if (first == "--list")
-        return paginor::ListCommand(kOwnFile, std::cout);
+    const std::string book = TakeBookFile();
     if (first == "--help") {
         std::cout << Usage(name);
         return 0;
@@ -87,9 +101,9 @@ int main(int argc, char** argv) {
     // Every window of the book, the search window and the boxes too.
     QApplication::setWindowIcon(QIcon(":/paginor.png"));
     paginor::QuitOnSignals quitOnSignals;
-    const int code = exportPdf ? paginor::ExportPdf(kOwnFile, argv[2], Parameter(argc, argv, 3),
-                                                    std::cin, std::cerr)
-                               : ShowBook(argc, argv, quitOnSignals);
+    const int code =
+        exportPdf ? paginor::ExportPdf(book, argv[2], Parameter(argc, argv, 3), std::cin, std::cerr)
+                  : ShowBook(book, argc, argv, quitOnSignals);
     // The window is gone and its files with it.
     quitOnSignals.EndLikeTheSignal();
     return code;

@@ -1,5 +1,6 @@
 // The programs as the build assembles them: the compiler file carries the viewer image, and an
 // e-book is that image with an archive appended, which the viewer and other ZIP readers read.
+#include "book_stub.h"
 #include "ebook_layout.h"
 #include "extraction.h"
 #include "files.h"
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 const std::string kCompiler = PAGINOR_BINDWORK;
 const std::string kCompilerImage = PAGINOR_COMPILER_IMAGE;
 const std::string kViewerImage = PAGINOR_VIEWER_IMAGE;
+const std::string kViewerAlone = PAGINOR_VIEWER_ALONE;
 
 TEST(BuiltPrograms, CompilerFileCarriesTheViewerImageAfterItsOwn) {
     const int32_t compilerSize = static_cast<int32_t>(fs::file_size(kCompilerImage));
@@ -33,8 +35,15 @@ TEST(BuiltPrograms, CompilerFileCarriesTheViewerImageAfterItsOwn) {
     EXPECT_EQ(FindSignature(kCompiler, StubSignature(), 2), compilerSize);
     EXPECT_EQ(fs::file_size(kCompiler),
               fs::file_size(kCompilerImage) + fs::file_size(kViewerImage));
-    EXPECT_EQ(FindSignature(kViewerImage, StubSignature(), 1), 0);
-    EXPECT_EQ(FindSignature(kViewerImage, StubSignature(), 2), -1);
+    // The stub: the launcher, the header, the viewer's image, and nothing an archive search
+    // could take for an entry.
+    const std::optional<BookStub> stub = ReadBookStub(kViewerImage);
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->viewerSize, fs::file_size(kViewerAlone));
+    EXPECT_EQ(stub->runtimeSize, 0U);
+    EXPECT_EQ(stub->End(), fs::file_size(kViewerImage));
+    EXPECT_EQ(FindSignature(kViewerImage, StubSignature(), 2),
+              static_cast<int32_t>(stub->ViewerOffset()));
     EXPECT_EQ(FindSignature(kViewerImage, ArchiveSignature(), 1), -1);
 }
 
@@ -118,6 +127,25 @@ TEST_F(WrittenEbook, ListsItsEntriesAndFindsDamage) {
     const test::CommandResult none = test::RunCommand(test::ShellQuoted(kViewerImage) + " --list");
     EXPECT_NE(none.exitCode, 0);
     EXPECT_NE(none.output.find("No archive"), std::string::npos) << none.output;
+}
+
+// A book cut short inside the viewer it carries neither lists nor starts, and says why.
+TEST_F(WrittenEbook, CutInsideItsViewerSaysSo) {
+    const std::optional<BookStub> stub = ReadBookStub(ebook_);
+    ASSERT_TRUE(stub);
+    const std::string cut =
+        dir_.Write("cut", ReadFileBytes(ebook_).substr(0, stub->ViewerOffset() + 1000));
+    fs::permissions(cut, static_cast<fs::perms>(0755));
+    const test::CommandResult list = test::RunCommand(test::ShellQuoted(cut) + " --list");
+    EXPECT_NE(list.exitCode, 0);
+    EXPECT_NE(list.output.find("No archive is appended"), std::string::npos) << list.output;
+    const test::CommandResult start =
+        test::RunCommand(test::ShellQuoted(cut) + " --export-pdf " + (dir_ / "out.pdf"));
+    EXPECT_EQ(start.exitCode, 1);
+    EXPECT_NE(start.output.find("cut: Cannot start the viewer of " + cut +
+                                ": the viewer it carries is cut short"),
+              std::string::npos)
+        << start.output;
 }
 
 TEST(WriteEbook, CompilerFileWithoutTheViewerWritesNothing) {

@@ -20,6 +20,7 @@ struct SearchCase {
     std::string pattern;
     int32_t occurrence;
     int32_t expected;
+    uint64_t from = 0;
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) {
@@ -31,7 +32,8 @@ class FindSignatureCases : public testing::TestWithParam<SearchCase> {};
 TEST_P(FindSignatureCases, Finds) {
     const SearchCase& c = GetParam();
     test::ScratchDir dir;
-    EXPECT_EQ(FindSignature(dir.Write("f.bin", c.file), c.pattern, c.occurrence), c.expected);
+    EXPECT_EQ(FindSignature(dir.Write("f.bin", c.file), c.pattern, c.occurrence, c.from),
+              c.expected);
 }
 
 const std::string kTen = "0123456789";
@@ -62,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"OccurrenceZeroIsRefused", Crafted(100, {{0, kTen}}), kTen, 0, -1},
         SearchCase{"MatchInTheLastShortWindow", Crafted(1000, {{990, kTen}}), kTen, 1, 990},
         // Deep enough to cross the search's internal buffer.
-        SearchCase{"FarIntoALargeFile", Crafted(200000, {{150001, kTen}}), kTen, 1, 150001}),
+        SearchCase{"FarIntoALargeFile", Crafted(200000, {{150001, kTen}}), kTen, 1, 150001},
+        // An e-book's archive is looked for behind the programs at its front.
+        SearchCase{"FromAnOffset", Crafted(90000, {{10, kTen}, {80000, kTen}}), kTen, 1, 80000, 11},
+        SearchCase{"FromTheMatchItself", Crafted(900, {{500, kTen}}), kTen, 1, 500, 500},
+        SearchCase{"FromBeyondTheEnd", Crafted(900, {{500, kTen}}), kTen, 1, -1, 5000}),
     [](const testing::TestParamInfo<SearchCase>& p) { return p.param.name; });
 
 TEST(FindSignature, UnreadableFileGivesMinusOne) {

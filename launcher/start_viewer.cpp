@@ -1,0 +1,60 @@
+#include "start_viewer.h"
+
+#include "book_stub.h"
+#include "files.h"
+#include "text.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U // Linux 6.3: asks for an executable memfd where the default forbids one
+#endif
+
+extern char** environ;
+
+namespace paginor {
+namespace {
+
+// The viewer's image in a file of memory only, so that nothing is written to disk and
+// nothing is left behind however the viewer ends.
+Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
+    const Descriptor source = OpenRegularFile(book);
+    Descriptor image(::memfd_create("viewer", MFD_CLOEXEC | MFD_EXEC));
+    if (image.get() < 0 && errno == EINVAL)
+        image = Descriptor(::memfd_create("viewer", MFD_CLOEXEC));
+    if (image.get() < 0)
+        throw FileErrorFromErrno("Cannot start the viewer of", book);
+    off_t offset = static_cast<off_t>(stub.ViewerOffset());
+    for (uint64_t left = stub.viewerSize; left > 0;) {
+        const ssize_t n = ::sendfile(image.get(), source.get(), &offset, left);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                throw FileError("Cannot start the viewer of " + book +
+                                ": the viewer it carries is cut short");
+            throw FileErrorFromErrno("Cannot read file", book);
+        }
+        left -= static_cast<uint64_t>(n);
+    }
+    return image;
+}
+
+} // namespace
+
+void StartViewer(const std::string& book, char** argv) {
+    const std::optional<BookStub> stub = ReadBookStub(book);
+    if (!stub || stub->viewerSize == 0)
+        throw FileError("Cannot start the viewer of " + book + ": the file carries none");
+    ::setenv("PAGINOR_BOOK", book.c_str(), 1);
+    const Descriptor image = ViewerInMemory(book, *stub);
+    ::fexecve(image.get(), argv, environ);
+    throw FileErrorFromErrno("Cannot start the viewer of", book);
+}
+
+} // namespace paginor

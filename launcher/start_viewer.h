@@ -1,0 +1,12 @@
+// Runs the viewer that a book carries in place of the launcher.
+#pragma once
+
+#include <string>
+
+namespace paginor {
+
+// Replaces this process with the viewer `book` carries, given `argv` and the book's file in
+// PAGINOR_BOOK. Returns only by FileError, naming the book and the reason.
+void StartViewer(const std::string& book, char** argv);
+
+} // namespace paginor
