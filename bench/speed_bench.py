@@ -8,7 +8,7 @@ Run it after the build, from the top of the repository:
 It makes its books in WORK (default $TMPDIR/paginor-bench, kept for the next run) from Python
 3.11's HTML documentation (Debian's python3.11-doc; installed when missing and run as root):
 
-    one    one page
+    one    one page with what it loads: the documentation's index and its _static folder
     10mb   the documentation's first files in name order, up to 10 MB
     docs   the documentation, links resolved (about 1,060 files, 67 MB)
     330mb  five renamed copies of it side by side (about 5,300 files, 330 MB)
@@ -73,7 +73,8 @@ def add_signal(page):
 
 def make_corpora(work):
     corpora = os.path.join(work, "corpora")
-    done = os.path.join(corpora, ".complete")
+    # Named after what the corpora hold, so that corpora an older version made are made anew.
+    done = os.path.join(corpora, ".complete-one-with-static")
     if os.path.exists(done):
         return corpora
     shutil.rmtree(corpora, ignore_errors=True)
@@ -122,11 +123,11 @@ def make_corpora(work):
         out.write('<html><body><a href="chapter00/page00000.html">Begin</a></body></html>\n')
     add_signal(os.path.join(many, "index.html"))
 
+    # The same start page as the large books', so that the opening compares book sizes alone.
     one = os.path.join(corpora, "one")
     os.makedirs(one)
-    with open(os.path.join(one, "index.html"), "w", encoding="utf-8") as out:
-        out.write("<html><body><h1>One page</h1><p>Nothing else.</p></body></html>\n")
-    add_signal(os.path.join(one, "index.html"))
+    shutil.copyfile(os.path.join(docs, "index.html"), os.path.join(one, "index.html"))
+    shutil.copytree(os.path.join(docs, "_static"), os.path.join(one, "_static"))
 
     open(done, "w").close()
     return corpora

@@ -195,6 +195,7 @@ CompilerSettings CompilerWindow::Settings() const {
     s.sourceDir = Text(sourceDirField_);
     s.recurse = recurseBox_->isChecked();
     s.encrypt = encryptBox_->isChecked();
+    s.portable = portableBox_->isChecked();
     s.targetFile = Text(targetField_);
     s.startPage = Text(startPageEdit_);
     editor_->ReadInto(s);
@@ -228,6 +229,7 @@ void CompilerWindow::ShowSettings(const CompilerSettings& s) {
     SetText(sourceDirField_, s.sourceDir);
     recurseBox_->setChecked(s.recurse);
     encryptBox_->setChecked(s.encrypt);
+    portableBox_->setChecked(s.portable);
     SetText(targetField_, s.targetFile);
     SetText(startPageEdit_, s.startPage);
     editor_->ShowSettings(s);
@@ -259,7 +261,7 @@ void CompilerWindow::Compile() {
         CompileDialogs dialogs(dialogs_, progress);
         ReportErrors(dialogs, [&] {
             CompileBook(
-                settings, files, {settingsFileName_, compilerFile_}, dialogs,
+                settings, files, {settingsFileName_, compilerFile_, PortableRuntimePath()}, dialogs,
                 [&](const std::string& step, double fraction) {
                     return dialogs.Show(step, fraction);
                 },

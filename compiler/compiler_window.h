@@ -107,6 +107,7 @@ private:
     FileField* sourceDirField_ = nullptr;
     QCheckBox* recurseBox_ = nullptr;
     QCheckBox* encryptBox_ = nullptr;
+    QCheckBox* portableBox_ = nullptr;
     SourceListBox* fileList_ = nullptr;
     FileField* targetField_ = nullptr;
     QLineEdit* startPageEdit_ = nullptr;

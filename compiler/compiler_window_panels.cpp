@@ -138,8 +138,14 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                            "on the size of your HTML text files,\r\nthis option may increase the "
                            "size of the executable.",
                            panel);
+    portableBox_ = CheckBox("PortableCheckBox", "Portable: runs without Paginor installed",
+                            "Check this box to carry the viewer's libraries in the e-book,\r\nso "
+                            "that it runs on Linux machines where Paginor is not "
+                            "installed.\r\nNote: this adds about 90 MB to the executable.",
+                            panel);
     layout->addWidget(recurseBox_);
     layout->addWidget(encryptBox_);
+    layout->addWidget(portableBox_);
 
     fileList_ = Named(new SourceListBox("ListBox1", panel), "ListBox1",
                       "Drag any HTML documents in addition to the any directory selected "

@@ -1,4 +1,5 @@
 #include "compile_command.h"
+#include "compiler_desktop.h"
 #include "compiler_window.h"
 #include "focus_frame_style.h"
 #include "qt_dialogs.h"
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
         const std::string first = argv[1];
         if (first == "compile")
             return paginor::CompileCommand(std::vector<std::string>(argv + 2, argv + argc),
-                                           "/proc/self/exe", std::cin, std::cout, std::cerr);
+                                           "/proc/self/exe", paginor::PortableRuntimePath(),
+                                           std::cin, std::cout, std::cerr);
         if (first == "--version") {
             std::puts("bindwork (Paginor) " PAGINOR_VERSION);
             return 0;

@@ -79,12 +79,15 @@ void TellWhatTheBookGets(const std::string& settingsFile, bool read,
     err << "The book " << (settings.passwordRequired ? "asks" : "does not ask")
         << " for a password; its HTML pages are "
         << (settings.encrypt ? "enciphered" : "stored as they are") << ".\n";
+    if (settings.portable)
+        err << "The book is portable: it carries the viewer's libraries.\n";
 }
 
 } // namespace
 
 int CompileCommand(const std::vector<std::string>& args, const std::string& compilerFile,
-                   std::istream& in, std::ostream& out, std::ostream& err) {
+                   const std::string& runtimeFile, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
     CompileOptions options;
     try {
         options = ParseCompileOptions(args);
@@ -126,7 +129,7 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
         std::vector<SourceFile> files;
         for (const std::string& name : options.addedFiles)
             files.push_back({name, ""});
-        const CompilePaths paths{"", compilerFile};
+        const CompilePaths paths{"", compilerFile, runtimeFile};
         std::string shownStep;
         int shownPercent = 0;
         StopOnSignals stopOnSignals;

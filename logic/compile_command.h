@@ -12,10 +12,12 @@
 namespace paginor {
 
 // Runs "bindwork compile" with the arguments after "compile", copying the viewer out of
-// `compilerFile`. Help goes to `out`; messages and progress go to `err`; a password is read
-// from `in`. Returns the exit code: 0 when the e-book was written, 1 when the compile failed or
-// stopped, 2 for options it does not understand.
+// `compilerFile` (and for a portable book the runtime out of `runtimeFile`). Help goes to `out`;
+// messages and progress go to `err`; a password is read from `in`. Returns the exit code: 0
+// when the e-book was written, 1 when the compile failed or stopped, 2 for options it does not
+// understand.
 int CompileCommand(const std::vector<std::string>& args, const std::string& compilerFile,
-                   std::istream& in, std::ostream& out, std::ostream& err);
+                   const std::string& runtimeFile, std::istream& in, std::ostream& out,
+                   std::ostream& err);
 
 } // namespace paginor

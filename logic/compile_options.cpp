@@ -112,6 +112,10 @@ const std::vector<OptionGroup>& Groups() {
              {"--encrypt", "--no-encrypt", nullptr,
               "store the HTML pages enciphered, or as they are",
               Switch(&CompilerSettings::encrypt)},
+             {"--portable", "--no-portable", nullptr,
+              "carry the viewer's libraries, so that the book runs where Paginor is not "
+              "installed (about 90 MB more), or not",
+              Switch(&CompilerSettings::portable)},
              {"--yes", nullptr, nullptr,
               "go on without the files that are missing (without it, missing files stop the "
               "compile)",

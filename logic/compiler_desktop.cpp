@@ -2,11 +2,11 @@
 
 #include "files.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
 #include <QUrl>
+#include <filesystem>
 
 namespace paginor {
 
@@ -17,16 +17,35 @@ bool OpenFileManager(const std::string& folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(shown));
 }
 
-std::string HelpBookPath(const std::string& programFolder) {
-    const std::string beside = programFolder + "/folivant";
+namespace {
+
+// Beside the program in the build tree, in Paginor's private folder once installed; where
+// neither holds it, the path beside it.
+std::string CompanionFile(const std::string& programFolder, const std::string& name) {
+    const std::string beside = programFolder + "/" + name;
     const std::string installed =
-        programFolder + "/" + PAGINOR_INSTALLED_PROGRAM_TO_PRIVATE + "/folivant";
+        programFolder + "/" + PAGINOR_INSTALLED_PROGRAM_TO_PRIVATE + "/" + name;
     return !FileExists(beside) && FileExists(installed) ? installed : beside;
 }
 
+// Read without Qt: the command line asks before any application object exists.
+std::string RunningProgramFolder() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+}
+
+} // namespace
+
+std::string HelpBookPath(const std::string& programFolder) {
+    return CompanionFile(programFolder, "folivant");
+}
+
 std::string HelpBookPath() {
-    // On Linux Qt takes the program's own path from /proc/self/exe.
-    return HelpBookPath(QCoreApplication::applicationDirPath().toStdString());
+    return HelpBookPath(RunningProgramFolder());
+}
+
+std::string PortableRuntimePath() {
+    return CompanionFile(RunningProgramFolder(), "portable-runtime");
 }
 
 bool StartProgram(const std::string& path) {

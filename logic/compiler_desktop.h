@@ -1,5 +1,5 @@
-// What the compiler asks of the desktop: a file manager to drag files from, and its help
-// e-book. Nothing passes through a shell.
+// What the compiler asks of the desktop: a file manager to drag files from, its help e-book,
+// and the runtime portable books carry. Nothing passes through a shell.
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@ std::string HelpBookPath(const std::string& programFolder);
 
 // The help e-book of the running compiler (not of the current folder).
 std::string HelpBookPath();
+
+// The packed runtime that portable books carry, found as the help e-book is.
+std::string PortableRuntimePath();
 
 // Starts the program on its own, without arguments; false when it could not be started.
 bool StartProgram(const std::string& path);

@@ -217,6 +217,9 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         return CompileEnd::Cancelled;
     if (!DirectoryExists(targetDir.empty() ? "." : targetDir))
         throw FileError("Cannot create file " + ebookFile + ": there is no folder " + targetDir);
+    if (settings.portable && !IsRegularFile(paths.runtimeFile))
+        throw FileError("Cannot write a portable e-book: the runtime it carries is missing - " +
+                        paths.runtimeFile);
 
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;
@@ -288,7 +291,8 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
-    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook);
+    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook,
+               settings.portable ? paths.runtimeFile : "");
     progress("Done", 1.0);
     dialogs.Message(MessageKind::Information, kCaption, "HTML files compiled - " + target);
     return CompileEnd::Written;

@@ -142,6 +142,7 @@ CompilerSettings LoadSettings(const std::string& fileName, const CompilerSetting
     s.targetFile = ReadText(Compiler, "Exe", "");
     s.recurse = ReadFlag(Compiler, "Recurse", true);
     s.encrypt = ReadFlag(Compiler, "Encrypt", false);
+    s.portable = ReadFlag(Compiler, "Portable", false);
     IniClose();
     return s;
 }
@@ -214,6 +215,7 @@ void WriteSettings(const std::string& fileName, CompilerSettings& s, Copy copy) 
         WriteFileName(Compiler, "Exe", s.targetFile, false);
         WriteFlag(Compiler, "Recurse", s.recurse);
         WriteFlag(Compiler, "Encrypt", s.encrypt);
+        WriteFlag(Compiler, "Portable", s.portable);
     }
     IniClose();
 }

@@ -59,6 +59,7 @@ struct CompilerSettings {
     std::string sourceDir;                   // DirectoryEdit1
     bool recurse = true;                     // CheckBox7
     bool encrypt = false;                    // CheckBox16
+    bool portable = false;                   // the book carries the viewer's libraries
     std::string targetFile;                  // FilenameEdit1
     std::string startPage{DefaultStartPage}; // Edit7
 

@@ -51,18 +51,20 @@ void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
                 FileReplacement& target, const std::string& runtimeFile) {
     const Descriptor compiler = OpenRegularFile(compilerFile);
     const int32_t found = FindSignature(compilerFile, StubSignature(), 2);
-    const std::optional<BookStub> stub =
-        found < 0 ? std::nullopt : ReadBookStub(compilerFile, static_cast<uint64_t>(found));
-    const uint64_t start = static_cast<uint64_t>(found);
-    if (!stub || stub->viewerSize == 0 ||
-        start + stub->End() != FileSize(compiler.get(), compilerFile))
+    if (found < 0)
         throw FileError("Cannot find the viewer program in " + compilerFile +
-                        ": the file does not end with a launcher and the viewer behind its own "
-                        "program");
+                        ": the file holds no second program header");
+    const uint64_t start = static_cast<uint64_t>(found);
     const Descriptor archive = OpenRegularFile(archiveFile);
     if (runtimeFile.empty()) {
-        CopyPart(compiler.get(), compilerFile, start, stub->End(), target.fd(), target.path());
+        CopyPart(compiler.get(), compilerFile, start,
+                 FileSize(compiler.get(), compilerFile) - start, target.fd(), target.path());
     } else {
+        // Only the launcher goes in: the runtime holds the viewer.
+        const std::optional<BookStub> stub = ReadBookStub(compilerFile, start);
+        if (!stub)
+            throw FileError("Cannot find the launcher in " + compilerFile +
+                            ": the program after its own holds no viewer header");
         const Descriptor runtime = OpenRegularFile(runtimeFile);
         const uint64_t runtimeSize = FileSize(runtime.get(), runtimeFile);
         CopyPart(compiler.get(), compilerFile, start, stub->launcherSize, target.fd(),

@@ -2,11 +2,14 @@
 // the author, and the author's folders as it leaves them, whatever ends it.
 #include "archive_listing.h"
 #include "book_entries.h"
+#include "book_stub.h"
 #include "compile_book.h"
 #include "ebook_layout.h"
 #include "encryption_pass.h"
 #include "files.h"
 #include "page_files.h"
+#include "run_command.h"
+#include "sample_bytes.h"
 #include "scoped_env.h"
 #include "scratch_dir.h"
 #include "scripted_dialogs.h"
@@ -25,6 +28,7 @@ namespace fs = std::filesystem;
 
 const std::string kCompiler = PAGINOR_BINDWORK;
 const std::string kViewerImage = PAGINOR_VIEWER_IMAGE;
+const std::string kCompilerImage = PAGINOR_COMPILER_IMAGE; // the compiler alone
 const std::string kSampleBook = PAGINOR_SAMPLE_BOOK;
 
 const CompileProgress kGoOn = [](const std::string&, double) {
@@ -86,10 +90,33 @@ protected:
     const std::string book_ = dir_ / "book";
     CompilerSettings settings_;
     std::vector<SourceFile> files_;
-    const CompilePaths paths_{dir_ / "settings/FOLIVANT.INI", kCompiler};
+    // A portable compile's runtime: there only where a test writes it.
+    const CompilePaths paths_{dir_ / "settings/FOLIVANT.INI", kCompiler, dir_ / "runtime"};
     test::ScriptedDialogs dialogs_;
     std::map<std::string, std::string> before_;
 };
+
+// A portable book carries the runtime behind the launcher in place of the viewer, and its
+// archive is found, listed and read as any other book's.
+TEST_F(CompileBookTest, PortableBookCarriesTheRuntimeInPlaceOfTheViewer) {
+    const std::string runtime = test::RandomBytes(70000, 3);
+    ReplaceFileAtomically(paths_.runtimeFile, runtime);
+    settings_.portable = true;
+    ASSERT_EQ(Compile(), CompileEnd::Written);
+
+    const std::optional<BookStub> stub = ReadBookStub(Ebook());
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->viewerSize, 0U);
+    EXPECT_EQ(stub->runtimeSize, runtime.size());
+    const std::string ebook = ReadFileBytes(Ebook());
+    const std::string viewerStub = ReadFileBytes(kViewerImage);
+    EXPECT_EQ(ebook.substr(0, stub->launcherSize), viewerStub.substr(0, stub->launcherSize));
+    EXPECT_EQ(ebook.substr(stub->RuntimeOffset(), runtime.size()), runtime);
+    EXPECT_EQ(ebook.substr(stub->End(), ArchiveSignature().size()), ArchiveSignature());
+    EXPECT_EQ(test::ReadBookEntries(Ebook()).size(), before_.size() + 4);
+    const test::CommandResult list = test::RunCommand(test::ShellQuoted(Ebook()) + " --list");
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+}
 
 class CompiledSampleBook : public CompileBookTest, public testing::WithParamInterface<bool> {};
 
@@ -266,7 +293,7 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
     std::string compiler = kCompiler;
     c.arrange(settings_, files_, dialogs_, compiler);
     const std::string targetBefore = TargetBytes();
-    const CompilePaths paths{paths_.settingsFile, compiler};
+    const CompilePaths paths{paths_.settingsFile, compiler, paths_.runtimeFile};
     bool archiving = false;
     const CompileProgress progress = [&](const std::string& step, double) {
         if (step != "Archiving the files")
@@ -385,11 +412,17 @@ INSTANTIATE_TEST_SUITE_P(
                     kMissingQuestion,
                     nullptr},
         FailureCase{"CompilerFileWithoutTheViewer",
-                    [](auto&, auto&, auto&, auto& compiler) { compiler = kViewerImage; },
+                    [](auto&, auto&, auto&, auto& compiler) { compiler = kCompilerImage; },
                     CompileEnd::Written,
                     {},
                     nullptr,
-                    "Cannot find the viewer program in " PAGINOR_VIEWER_IMAGE},
+                    "Cannot find the viewer program in " PAGINOR_COMPILER_IMAGE},
+        FailureCase{"PortableWithoutTheRuntime",
+                    [](auto& s, auto&, auto&, auto&) { s.portable = true; },
+                    CompileEnd::Written,
+                    {},
+                    nullptr,
+                    "Cannot write a portable e-book: the runtime it carries is missing - "},
         FailureCase{"TargetFolderIsAFile",
                     [](auto& s, auto&, auto&, auto&) {
                         s.targetFile = s.sourceDir + "/index.html/lantern-keeper.exe";

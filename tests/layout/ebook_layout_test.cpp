@@ -152,7 +152,7 @@ TEST(WriteEbook, CompilerFileWithoutTheViewerWritesNothing) {
     test::ScratchDir dir;
     const std::string archive = dir.Write("HelpData.Dat", "PK");
     const std::string target = dir.Write("book", "an earlier e-book");
-    for (const std::string& compiler : {kViewerImage, dir / "missing"}) {
+    for (const std::string& compiler : {kCompilerImage, dir / "missing"}) {
         try {
             FileReplacement ebook(target);
             WriteEbook(compiler, archive, ebook);

@@ -29,14 +29,15 @@ TEST(CompileOptions, OverrideTheSettingsTheyName) {
     EXPECT_EQ(s.logoFile, here + "/logo.gif");
     EXPECT_EQ(s.clickSoundFile, "/s/click.wav");
 
-    s = Parsed({"--no-recurse", "--encrypt", "--no-printing", "--no-copy", "--no-sizeable",
-                "--no-buttons", "--no-menu", "--no-underline-links", "--no-click-sound"});
+    s = Parsed({"--portable", "--no-recurse", "--encrypt", "--no-printing", "--no-copy",
+                "--no-sizeable", "--no-buttons", "--no-menu", "--no-underline-links",
+                "--no-click-sound"});
     for (bool flag : {s.recurse, s.printing, s.copying, s.sizeable, s.panelVisible, s.fullMenu,
                       s.underlineLinks, s.clickSound})
         EXPECT_FALSE(flag);
-    EXPECT_TRUE(s.encrypt);
-    s = Parsed({"--recurse", "--no-encrypt", "--printing", "--menu"}, s);
-    EXPECT_TRUE(s.recurse && !s.encrypt && s.printing && s.fullMenu);
+    EXPECT_TRUE(s.encrypt && s.portable);
+    s = Parsed({"--recurse", "--no-encrypt", "--printing", "--menu", "--no-portable"}, s);
+    EXPECT_TRUE(s.recurse && !s.encrypt && s.printing && s.fullMenu && !s.portable);
 
     struct SizeCase {
         const char* value;

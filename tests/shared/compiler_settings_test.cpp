@@ -22,7 +22,8 @@ std::string Describe(const CompilerSettings& s) {
         << "\npanel=" << s.panelVisible << "\nfullMenu=" << s.fullMenu << "\nlogo=" << s.logoFile
         << "\nunderline=" << s.underlineLinks << "\nsound=" << s.clickSoundFile
         << "\nclick=" << s.clickSound << "\nsource=" << s.sourceDir << "\nrecurse=" << s.recurse
-        << "\nencrypt=" << s.encrypt << "\ntarget=" << s.targetFile << "\nfirst=" << s.startPage;
+        << "\nencrypt=" << s.encrypt << "\nportable=" << s.portable << "\ntarget=" << s.targetFile
+        << "\nfirst=" << s.startPage;
     for (bool shown : s.buttonsShown)
         out << "\nshown=" << shown;
     for (size_t i = 0; i < ButtonCount; ++i)
@@ -139,7 +140,7 @@ TEST(CompilerSettings, FileWrittenFromNothingHoldsEveryKeyInOrder) {
         "\r\n[Logo]\r\nGif=\r\n"
         "\r\n[HTML]\r\nFirst=index.html\r\nUnderlineLinks=1\r\n"
         "\r\n[Sound]\r\nMouseClickFile=\r\nMouseClick=1\r\n"
-        "\r\n[Compiler]\r\nSource=\r\nExe=\r\nRecurse=1\r\nEncrypt=0\r\n";
+        "\r\n[Compiler]\r\nSource=\r\nExe=\r\nRecurse=1\r\nEncrypt=0\r\nPortable=0\r\n";
     EXPECT_EQ(dir.Read("FOLIVANT.INI"), expected);
 }
 
