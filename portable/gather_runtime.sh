@@ -23,7 +23,9 @@ system_libs='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec
 '|lib(GL|GLX|EGL|OpenGL|GLdispatch|glapi|gbm|drm|xshmfence|wayland-client|wayland-server)\.so\..*'\
 '|lib(X11|X11-xcb|Xau|Xdmcp|Xext|Xfixes|Xxf86vm)\.so\..*'\
 '|libxcb(-dri2|-dri3|-glx|-present|-randr|-shm|-sync|-xfixes)?\.so\..*'\
-'|lib(expat|ffi|z|zstd|lzma|tinfo|bsd|md)\.so\..*)$'
+'|lib(expat|ffi|z|zstd|lzma|tinfo|bsd|md)\.so\..*'\
+'|lib(systemd|gcrypt|gpg-error|lz4|cap|pcre2-8|uuid)\.so\..*)$'
+# The last line: what apt itself needs, on every Debian system.
 
 rm -rf "$out"
 mkdir -p "$out/bin" "$out/libexec" "$out/lib" "$out/resources" \
@@ -52,8 +54,10 @@ done
 cp /usr/share/qt6/translations/qtwebengine_locales/en-US.pak "$out/translations/qtwebengine_locales/"
 cp -L /usr/share/sounds/sf2/TimGM6mb.sf2 "$out/share/sounds/sf2/"
 
-# ldd lists the whole closure of each program and plugin.
-find "$out/bin" "$out/libexec" "$out/plugins" -type f |
+# ldd lists the whole closure of each program and plugin. The printing plugin's own libraries
+# (CUPS, GnuTLS) stay the system's: where CUPS is missing, Qt leaves the plugin out and prints
+# to PDF files only.
+find "$out/bin" "$out/libexec" "$out/plugins" -type f ! -path '*/printsupport/*' |
   while read -r elf; do ldd "$elf"; done |
   awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 } $2 == "=>" && $3 == "not" { print "missing", $1 }' |
   sort -u > "$out/.libs"
@@ -65,6 +69,32 @@ grep -Ev "$system_libs" "$out/.libs" | while read -r soname path; do
   cp -L "$path" "$out/lib/$soname"
 done
 rm "$out/.libs"
+
+# ICU's data without the locales' own names and formats (currencies, languages, regions, units,
+# time zones, spelled-out numbers, collation rules), English aside: more than half its size.
+# Pages that ask JavaScript's Intl for another language get English names and formats; breaking
+# text into lines and words, converters and normalization stay whole.
+icu_data=$(ls "$out"/lib/libicudata.so.*)
+icu_work=$(mktemp -d)
+symbol=$(readelf -Ws "$icu_data" | awk '$8 ~ /^icudt[0-9]+_dat$/ { print $8, $2, $3; exit }')
+set -- $symbol
+entry=${1%_dat}
+section=$(readelf -SW "$icu_data" | sed -n 's/^ *\[ *[0-9]*\] \.rodata *PROGBITS *\([0-9a-f]*\) \([0-9a-f]*\).*/\1 \2/p')
+set -- $2 $(($3)) $section
+start=$(( 0x$1 - 0x$3 + 0x$4 ))
+mkdir "$icu_work/data"
+# The file's name is the package name every item carries.
+tail -c +$((start + 1)) "$icu_data" | head -c "$2" > "$icu_work/${entry}l.dat"
+trees='((curr|lang|region|unit|zone|rbnf|coll)/)?'
+icupkg -l "$icu_work/${entry}l.dat" |
+  grep -E "^$trees[a-z]{2,3}(_[A-Za-z0-9]*)*\.res$" |
+  grep -vE "^${trees}en(_[A-Za-z0-9]*)*\.res$" > "$icu_work/remove.txt"
+# icupkg takes a list of items only from a file named *.txt.
+icupkg -r "$icu_work/remove.txt" "$icu_work/${entry}l.dat" "$icu_work/data/${entry}l.dat"
+genccode -q -a gcc -e "$entry" -d "$icu_work" "$icu_work/data/${entry}l.dat"
+cc -shared -nostdlib -Wl,-soname,"$(basename "$icu_data")" -Wl,-z,noexecstack \
+  -o "$icu_data" "$icu_work/${entry}l_dat.S"
+rm -r "$icu_work"
 
 for elf in "$out"/bin/browser "$out"/libexec/QtWebEngineProcess; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$elf"
