@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace paginor {
 
@@ -14,6 +18,15 @@ constexpr int kClickChannel = 0;
 // General MIDI sound fonts installed by Debian's packages.
 constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
                                        "/usr/share/sounds/sf2/TimGM6mb.sf2"};
+
+// The copy the runtime of a portable e-book carries, in share/ beside the program's bin/.
+std::string CarriedSoundFont() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return ""; // never a path relative to the working folder
+    return (program.parent_path().parent_path() / "share/sounds/sf2/TimGM6mb.sf2").string();
+}
 
 } // namespace
 
@@ -33,9 +46,11 @@ SoundPlayer::SoundPlayer() : audio_(nullptr) {
         return;
     }
     Mix_Init(MIX_INIT_MID);
-    for (const char* font : kSoundFonts)
+    std::vector<std::string> fonts(std::begin(kSoundFonts), std::end(kSoundFonts));
+    fonts.push_back(CarriedSoundFont());
+    for (const std::string& font : fonts)
         if (FileExists(font)) {
-            Mix_SetSoundFonts(font);
+            Mix_SetSoundFonts(font.c_str());
             break;
         }
     Mix_AllocateChannels(1);

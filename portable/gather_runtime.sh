@@ -1,0 +1,120 @@
+#!/bin/sh
+# gather_runtime.sh VIEWER_IMAGE FOLDER: gathers from this machine's packages what the viewer
+# needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or ICU into FOLDER:
+#   bin/browser            the viewer
+#   libexec/               QtWebEngineProcess, Chromium's helper
+#   lib/                   the libraries of both and of the plugins, under their sonames
+#   plugins/               the Qt plugins the viewer uses
+#   resources/, translations/qtwebengine_locales/en-US.pak   WebEngine's data
+#   share/sounds/sf2/      the sound font for MIDI music
+# Each program and library finds the others by its RPATH, so nothing leaks into programs the
+# viewer starts; bin/qt.conf and libexec/qt.conf point Qt at the folder.
+set -eu
+
+viewer=$1
+out=$2
+qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
+
+# Left to the system: the C library; the C++ runtime and what the graphics drivers (Mesa,
+# libglvnd) load themselves, whose newest copies on the system must serve the drivers and the
+# viewer alike. Their sonames stay the same across Debian releases.
+system_libs='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec|BrokenLocale)\.so\..*'\
+'|libstdc\+\+\.so\..*|libgcc_s\.so\..*'\
+'|lib(GL|GLX|EGL|OpenGL|GLdispatch|glapi|gbm|drm|xshmfence|wayland-client|wayland-server)\.so\..*'\
+'|lib(X11|X11-xcb|Xau|Xdmcp|Xext|Xfixes|Xxf86vm)\.so\..*'\
+'|libxcb(-dri2|-dri3|-glx|-present|-randr|-shm|-sync|-xfixes)?\.so\..*'\
+'|lib(expat|ffi|z|zstd|lzma|tinfo|bsd|md)\.so\..*'\
+'|lib(systemd|gcrypt|gpg-error|lz4|cap|pcre2-8|uuid)\.so\..*)$'
+# The last line: what apt itself needs, on every Debian system.
+
+rm -rf "$out"
+mkdir -p "$out/bin" "$out/libexec" "$out/lib" "$out/resources" \
+  "$out/translations/qtwebengine_locales" "$out/share/sounds/sf2"
+
+cp "$viewer" "$out/bin/browser"
+cp /usr/lib/qt6/libexec/QtWebEngineProcess "$out/libexec/"
+
+# The platforms for a display and for --export-pdf without one, GLX/EGL on X11, the viewer's
+# picture formats, input methods and printing.
+for plugin in platforms/libqxcb.so platforms/libqoffscreen.so \
+  xcbglintegrations/libqxcb-glx-integration.so xcbglintegrations/libqxcb-egl-integration.so \
+  imageformats/libqgif.so imageformats/libqjpeg.so imageformats/libqico.so \
+  platforminputcontexts/libcomposeplatforminputcontextplugin.so \
+  platforminputcontexts/libibusplatforminputcontextplugin.so \
+  printsupport/libcupsprintersupport.so; do
+  mkdir -p "$out/plugins/$(dirname "$plugin")"
+  cp "$qt_plugins/$plugin" "$out/plugins/$plugin"
+done
+
+# WebEngine's resources without the developer tools', and only the English locale: the viewer
+# speaks English.
+for pak in qtwebengine_resources.pak qtwebengine_resources_100p.pak qtwebengine_resources_200p.pak; do
+  cp /usr/share/qt6/resources/$pak "$out/resources/"
+done
+cp /usr/share/qt6/translations/qtwebengine_locales/en-US.pak "$out/translations/qtwebengine_locales/"
+cp -L /usr/share/sounds/sf2/TimGM6mb.sf2 "$out/share/sounds/sf2/"
+
+# ldd lists the whole closure of each program and plugin. The printing plugin's own libraries
+# (CUPS, GnuTLS) stay the system's: where CUPS is missing, Qt leaves the plugin out and prints
+# to PDF files only.
+find "$out/bin" "$out/libexec" "$out/plugins" -type f ! -path '*/printsupport/*' |
+  while read -r elf; do ldd "$elf"; done |
+  awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 } $2 == "=>" && $3 == "not" { print "missing", $1 }' |
+  sort -u > "$out/.libs"
+if grep '^missing ' "$out/.libs"; then
+  echo "gather_runtime.sh: libraries not found on this machine" >&2
+  exit 1
+fi
+grep -Ev "$system_libs" "$out/.libs" | while read -r soname path; do
+  cp -L "$path" "$out/lib/$soname"
+done
+rm "$out/.libs"
+
+# ICU's data without the locales' own names and formats (currencies, languages, regions, units,
+# time zones, spelled-out numbers, collation rules), English aside: more than half its size.
+# Pages that ask JavaScript's Intl for another language get English names and formats; breaking
+# text into lines and words, converters and normalization stay whole.
+icu_data=$(ls "$out"/lib/libicudata.so.*)
+icu_work=$(mktemp -d)
+symbol=$(readelf -Ws "$icu_data" | awk '$8 ~ /^icudt[0-9]+_dat$/ { print $8, $2, $3; exit }')
+set -- $symbol
+entry=${1%_dat}
+section=$(readelf -SW "$icu_data" | sed -n 's/^ *\[ *[0-9]*\] \.rodata *PROGBITS *\([0-9a-f]*\) \([0-9a-f]*\).*/\1 \2/p')
+set -- $2 $(($3)) $section
+start=$(( 0x$1 - 0x$3 + 0x$4 ))
+mkdir "$icu_work/data"
+# The file's name is the package name every item carries.
+tail -c +$((start + 1)) "$icu_data" | head -c "$2" > "$icu_work/${entry}l.dat"
+trees='((curr|lang|region|unit|zone|rbnf|coll)/)?'
+icupkg -l "$icu_work/${entry}l.dat" |
+  grep -E "^$trees[a-z]{2,3}(_[A-Za-z0-9]*)*\.res$" |
+  grep -vE "^${trees}en(_[A-Za-z0-9]*)*\.res$" > "$icu_work/remove.txt"
+# icupkg takes a list of items only from a file named *.txt.
+icupkg -r "$icu_work/remove.txt" "$icu_work/${entry}l.dat" "$icu_work/data/${entry}l.dat"
+genccode -q -a gcc -e "$entry" -d "$icu_work" "$icu_work/data/${entry}l.dat"
+cc -shared -nostdlib -Wl,-soname,"$(basename "$icu_data")" -Wl,-z,noexecstack \
+  -o "$icu_data" "$icu_work/${entry}l_dat.S"
+rm -r "$icu_work"
+
+for elf in "$out"/bin/browser "$out"/libexec/QtWebEngineProcess; do
+  patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$elf"
+done
+for elf in "$out"/lib/*; do
+  patchelf --force-rpath --set-rpath '$ORIGIN' "$elf"
+done
+for elf in "$out"/plugins/*/*; do
+  patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$elf"
+done
+chmod 0644 "$out"/lib/* "$out"/plugins/*/*
+
+for dir in bin libexec; do
+  cat > "$out/$dir/qt.conf" <<EOF
+[Paths]
+Prefix = ..
+Libraries = lib
+LibraryExecutables = libexec
+Plugins = plugins
+Data = .
+Translations = translations
+EOF
+done

@@ -1,0 +1,233 @@
+#include "portable_runtime.h"
+
+#include "descriptor.h"
+#include "files.h"
+#include "runtime_pack.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace paginor {
+
+namespace {
+
+// Written last into an unpacked runtime: the digest, then what the runtime holds.
+constexpr char kStampName[] = ".paginor-runtime";
+constexpr char kStampHeading[] = "paginor-runtime ";
+constexpr size_t kMaxStampBytes = 64 << 20;
+constexpr char kPrefix[] = "runtime-";
+constexpr char kPartInfix[] = ".part-";
+constexpr char kLockSuffix[] = ".lock";
+
+bool OwnAndClosed(const struct stat& info) {
+    return info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+void MakeFolder(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        throw FileErrorFromErrno("Cannot make folder", path);
+}
+
+// $XDG_CACHE_HOME/paginor (default ~/.cache/paginor), made when missing; the user's own, and
+// no one else may change what it holds.
+std::string CacheFolder() {
+    std::string base;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && cache[0] == '/')
+        base = cache;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    else
+        throw FileError("Cannot find the cache folder: neither XDG_CACHE_HOME nor HOME names one");
+    for (size_t slash = base.find('/', 1); slash != std::string::npos;
+         slash = base.find('/', slash + 1))
+        MakeFolder(base.substr(0, slash), 0700);
+    MakeFolder(base, 0700);
+    const std::string folder = base + "/paginor";
+    MakeFolder(folder, 0700);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        throw FileErrorFromErrno("Cannot use folder", folder);
+    if (!S_ISDIR(info.st_mode))
+        throw FileError("Cannot use folder " + folder + ": it is not a folder");
+    if (!OwnAndClosed(info))
+        throw FileError("Cannot use folder " + folder +
+                        ": it belongs to another user or others may write in it");
+    return folder;
+}
+
+std::string StampText(const std::string& digest, const std::vector<RuntimeEntry>& entries) {
+    std::string text = kStampHeading + digest + "\n";
+    for (const RuntimeEntry& entry : entries)
+        text += static_cast<char>(entry.kind) + (" " + std::to_string(entry.size)) + " " +
+                entry.path + "\n";
+    return text;
+}
+
+bool EntryIntact(int dirFd, char kind, uint64_t size, const std::string& path) {
+    struct stat info {};
+    if (::fstatat(dirFd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !OwnAndClosed(info))
+        return false;
+    switch (kind) {
+    case 'd':
+        return S_ISDIR(info.st_mode);
+    case 'x':
+        return S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) &&
+               static_cast<uint64_t>(info.st_size) == size;
+    case 'f':
+        return S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == size;
+    default:
+        return false;
+    }
+}
+
+// The check that runs before every use; it reads the stamp and looks at every entry.
+bool RuntimeUsable(const std::string& folder, const std::string& digest) {
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (dir.get() < 0 || ::fstat(dir.get(), &info) != 0 || info.st_uid != ::getuid() ||
+        (info.st_mode & 07777) != 0700)
+        return false;
+    const Descriptor stampFd(::openat(dir.get(), kStampName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (stampFd.get() < 0 || ::fstat(stampFd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !OwnAndClosed(info) || static_cast<uint64_t>(info.st_size) > kMaxStampBytes)
+        return false;
+    std::string stamp(static_cast<size_t>(info.st_size), '\0');
+    if (ReadUpTo(stampFd.get(), stamp.data(), stamp.size()) != static_cast<long>(stamp.size()))
+        return false;
+    std::istringstream lines(stamp);
+    std::string line;
+    if (!std::getline(lines, line) || line != kStampHeading + digest)
+        return false;
+    while (std::getline(lines, line)) {
+        char kind = 0;
+        uint64_t size = 0;
+        std::istringstream fields(line);
+        if (!(fields >> kind >> size) || fields.get() != ' ')
+            return false;
+        std::string path;
+        std::getline(fields, path);
+        if (!EntryIntact(dir.get(), kind, size, path))
+            return false;
+    }
+    return true;
+}
+
+void RemoveTree(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error)
+        throw FileError("Cannot remove folder " + path + ": " + error.message());
+}
+
+Descriptor OpenLock(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        throw FileErrorFromErrno("Cannot open file", path);
+    return fd;
+}
+
+// Removes the unpack folders left by unpackers that died: those of this digest (whose lock the
+// caller holds) and those of others whose lock no one holds.
+void RemoveDeadUnpacks(const std::string& cache, const std::string& digest) {
+    DIR* dir = ::opendir(cache.c_str());
+    if (!dir)
+        throw FileErrorFromErrno("Cannot read folder", cache);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const size_t infix = name.find(kPartInfix);
+        if (name.rfind(kPrefix, 0) != 0 || infix == std::string::npos)
+            continue;
+        const std::string owner = name.substr(0, infix);
+        if (owner == kPrefix + digest) {
+            RemoveTree(cache + "/" + name);
+            continue;
+        }
+        const Descriptor lock(
+            ::open((cache + "/" + owner + kLockSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (lock.get() >= 0 && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;            // its unpacker is at work
+        std::error_code ignored; // another's leftovers must not stop this book
+        std::filesystem::remove_all(cache + "/" + name, ignored);
+    }
+}
+
+void WriteStamp(int dirFd, const std::string& folder, const std::string& text) {
+    const std::string path = folder + "/" + kStampName;
+    Descriptor fd(
+        ::openat(dirFd, kStampName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0 || !WriteAll(fd.get(), text.data(), text.size()) || !fd.Close())
+        throw FileErrorFromErrno("Cannot write file", path);
+    // A crash after the rename must not leave a stamped runtime whose files never reached the
+    // disk.
+    if (::syncfs(dirFd) != 0)
+        throw FileErrorFromErrno("Cannot write folder", folder);
+}
+
+std::string Unpack(const std::string& bookFile, uint64_t offset, const RuntimePackHeader& header,
+                   const std::string& cache, const std::function<void(double)>& progress) {
+    const std::string folder = cache + "/" + kPrefix + header.digest;
+    RemoveDeadUnpacks(cache, header.digest);
+    RemoveTree(folder);
+    std::string part = folder + kPartInfix + "XXXXXX";
+    if (!::mkdtemp(part.data()))
+        throw FileErrorFromErrno("Cannot make folder", part);
+    try {
+        const Descriptor dir(::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() < 0)
+            throw FileErrorFromErrno("Cannot open folder", part);
+        if (progress)
+            progress(0.0);
+        const std::vector<RuntimeEntry> entries =
+            UnpackRuntimePack(bookFile, offset, header, dir.get(), kStampName, progress);
+        WriteStamp(dir.get(), part, StampText(header.digest, entries));
+        if (::rename(part.c_str(), folder.c_str()) != 0)
+            throw FileErrorFromErrno("Cannot make folder", folder);
+    } catch (...) {
+        std::error_code ignored; // the first fault is the one to tell
+        std::filesystem::remove_all(part, ignored);
+        throw;
+    }
+    if (!RuntimeUsable(folder, header.digest))
+        throw FileError("Cannot use folder " + folder +
+                        ": it fails its check right after unpacking (does its file system keep "
+                        "owners and modes?)");
+    return folder;
+}
+
+} // namespace
+
+std::string RuntimeDigest(const std::string& bookFile, uint64_t offset, uint64_t size) {
+    return ReadRuntimePackHeader(bookFile, offset, size).digest;
+}
+
+std::string PrepareRuntime(const std::string& bookFile, uint64_t offset, uint64_t size,
+                           const std::function<void(double fraction)>& progress) {
+    const RuntimePackHeader header = ReadRuntimePackHeader(bookFile, offset, size);
+    const std::string cache = CacheFolder();
+    const std::string folder = cache + "/" + kPrefix + header.digest;
+    if (RuntimeUsable(folder, header.digest))
+        return folder;
+    const std::string lockPath = folder + kLockSuffix;
+    const Descriptor lock = OpenLock(lockPath);
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw FileErrorFromErrno("Cannot lock file", lockPath);
+    if (RuntimeUsable(folder, header.digest)) // another book unpacked it while this one waited
+        return folder;
+    return Unpack(bookFile, offset, header, cache, progress);
+}
+
+} // namespace paginor

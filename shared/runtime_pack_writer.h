@@ -1,0 +1,34 @@
+// Writes the packed runtime (see runtime_pack.h) when the programs are built.
+#pragma once
+
+#include "runtime_pack.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace paginor {
+
+// One entry to pack: a folder, or a file whose bytes come from `sourceFile`.
+struct PackSource {
+    RuntimeEntry::Kind kind;
+    std::string path; // as unpacked; written as given, the reader checks it
+    std::string sourceFile;
+};
+
+// Everything in the folder, names sorted, each folder before what it holds; files executable
+// by their owner become programs. FileError for anything but folders and regular files (a
+// link would have to be followed by the reader).
+std::vector<PackSource> FolderPackSources(const std::string& folder);
+
+struct PackSettings {
+    uint32_t preset;  // xz's 0..9, with LZMA_PRESET_EXTREME or not
+    uint32_t threads; // compressing threads; each needs the preset's memory
+};
+
+// Packs the entries into `packFile`, x86 BCJ then LZMA2 at the preset. FileError naming the
+// file and the reason; `packFile` is written whole or not at all.
+void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string& packFile,
+                      const PackSettings& settings);
+
+} // namespace paginor
