@@ -2,6 +2,8 @@
 
 #include "book_stub.h"
 #include "files.h"
+#include "first_start_progress.h"
+#include "portable_runtime.h"
 #include "text.h"
 
 #include <cerrno>
@@ -45,13 +47,26 @@ Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
     return image;
 }
 
+// A portable book's viewer runs from the runtime it carries, unpacked once for this user.
+std::string ViewerOfRuntime(const std::string& book, const BookStub& stub) {
+    FirstStartProgress progress(FilePart(book));
+    return PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
+                          [&progress](double fraction) { progress.Show(fraction); }) +
+           "/bin/browser";
+}
+
 } // namespace
 
 void StartViewer(const std::string& book, char** argv) {
     const std::optional<BookStub> stub = ReadBookStub(book);
-    if (!stub || stub->viewerSize == 0)
+    if (!stub || (stub->viewerSize == 0 && stub->runtimeSize == 0))
         throw FileError("Cannot start the viewer of " + book + ": the file carries none");
     ::setenv("PAGINOR_BOOK", book.c_str(), 1);
+    if (stub->runtimeSize > 0) {
+        const std::string viewer = ViewerOfRuntime(book, *stub);
+        ::execv(viewer.c_str(), argv);
+        throw FileErrorFromErrno("Cannot start the viewer", viewer);
+    }
     const Descriptor image = ViewerInMemory(book, *stub);
     ::fexecve(image.get(), argv, environ);
     throw FileErrorFromErrno("Cannot start the viewer of", book);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # run_with_qt_hidden.sh CMD ARGS...: runs CMD where the system's Qt 6, Qt WebEngine, SDL2,
 # SDL2_mixer, ICU and sound fonts cannot be loaded, so that only the copies a program carries
-# itself can work. Root only: in a mount namespace of its own, empty folders and /dev/null
+# itself can work. Root only: in a mount namespace of its own, empty file systems and /dev/null
 # cover them; the system itself is untouched.
 set -eu
 if [ "${PAGINOR_QT_HIDDEN:-}" != 1 ]; then
@@ -10,9 +10,9 @@ fi
 unset PAGINOR_QT_HIDDEN
 
 lib=/usr/lib/x86_64-linux-gnu
-empty=$(mktemp -d)
+# An empty file system of the namespace's own over each folder: nothing to clean up after.
 for dir in $lib/qt6 /usr/lib/qt6 /usr/share/qt6 /usr/share/sounds/sf2; do
-  if [ -d "$dir" ]; then mount --bind "$empty" "$dir"; fi
+  if [ -d "$dir" ]; then mount -t tmpfs -o size=4k,mode=0755 hidden "$dir"; fi
 done
 hidden=0
 for file in $lib/libQt6* $lib/libSDL2* $lib/libicu*; do

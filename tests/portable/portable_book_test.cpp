@@ -1,0 +1,68 @@
+// A portable book compiled by the built bindwork runs where the system's Qt, WebEngine, SDL2 and
+// ICU cannot be loaded: its launcher unpacks the runtime it carries into the user's cache and
+// the viewer from there writes the start page.
+#include "files.h"
+#include "run_command.h"
+#include "scratch_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace paginor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCommand;
+using test::ShellQuoted;
+
+// The test's own homes, so that the unpacked runtime and the settings stay in its folder.
+std::string Homes(const test::ScratchDir& dir) {
+    for (const char* name : {"cache", "config", "tmp"})
+        fs::create_directories(dir / name);
+    return "XDG_CACHE_HOME=" + ShellQuoted(dir / "cache") +
+           " XDG_CONFIG_HOME=" + ShellQuoted(dir / "config") +
+           " TMPDIR=" + ShellQuoted(dir / "tmp") + " ";
+}
+
+TEST(PortableBook, WritesItsStartPageWithTheSystemsQtHidden) {
+    if (RunCommand("unshare --mount true").exitCode != 0)
+        GTEST_SKIP() << "this machine gives no mount namespace to hide the system's Qt in";
+    test::ScratchDir dir;
+    const std::string homes = Homes(dir);
+    const std::string book = dir / "lantern-keeper";
+    const test::CommandResult compile =
+        RunCommand(homes + ShellQuoted(PAGINOR_BINDWORK) + " compile --portable --source " +
+                   ShellQuoted(PAGINOR_SAMPLE_BOOK) + " --target " + ShellQuoted(book) +
+                   " --start index.html --no-encrypt --no-password");
+    ASSERT_EQ(compile.exitCode, 0) << compile.output;
+
+    const std::string hidden = homes + "sh " + ShellQuoted(PAGINOR_QT_HIDDEN_SCRIPT) + " ";
+    const test::CommandResult list = RunCommand(hidden + ShellQuoted(book) + " --list");
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_NE(list.output.find("0 damaged"), std::string::npos) << list.output;
+
+    const std::string pdf = dir / "start.pdf";
+    for (int run = 0; run < 2; ++run) { // unpacking the runtime, then using it as it is
+        fs::remove(pdf);
+        const test::CommandResult exported =
+            RunCommand(hidden + ShellQuoted(book) + " --export-pdf " + ShellQuoted(pdf));
+        ASSERT_EQ(exported.exitCode, 0) << exported.output;
+        const test::CommandResult text = RunCommand("pdftotext " + ShellQuoted(pdf) + " -");
+        EXPECT_NE(text.output.find("Lantern"), std::string::npos) << text.output;
+    }
+
+    // One runtime folder, the user's alone, and nothing of the book left in its temporary folder.
+    std::vector<fs::path> runtimes;
+    for (const auto& item : fs::directory_iterator(dir / "cache/paginor"))
+        if (item.is_directory())
+            runtimes.push_back(item.path());
+    ASSERT_EQ(runtimes.size(), 1U);
+    struct stat st {};
+    ASSERT_EQ(::stat(runtimes[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700U);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+} // namespace
+} // namespace paginor
