@@ -54,19 +54,15 @@ void PutLittleEndian(std::string& bytes, uint64_t value, int size) {
 // The xz encoder writing into the pack file and hashing what it writes.
 class PackEncoder {
 public:
-    PackEncoder(int fd, const std::string& packFile, const PackSettings& settings)
+    PackEncoder(int fd, const std::string& packFile, uint32_t preset)
         : fd_(fd), packFile_(packFile), output_(kBlock) {
         SHA256Init(&hash_);
         lzma_options_lzma lzma{};
-        if (lzma_lzma_preset(&lzma, settings.preset))
+        if (lzma_lzma_preset(&lzma, preset))
             throw FileError("Cannot write file " + packFile + ": no such xz preset");
         lzma_filter filters[] = {
             {LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
-        lzma_mt mt{};
-        mt.threads = settings.threads;
-        mt.filters = filters;
-        mt.check = LZMA_CHECK_CRC64;
-        if (lzma_stream_encoder_mt(&stream_, &mt) != LZMA_OK)
+        if (lzma_stream_encoder(&stream_, filters, LZMA_CHECK_CRC64) != LZMA_OK)
             throw FileError("Cannot write file " + packFile + ": cannot start the compressor");
     }
     ~PackEncoder() { lzma_end(&stream_); }
@@ -120,7 +116,7 @@ std::vector<PackSource> FolderPackSources(const std::string& folder) {
 }
 
 void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string& packFile,
-                      const PackSettings& settings) {
+                      uint32_t preset) {
     uint64_t contentBytes = 0;
     std::vector<uint64_t> sizes;
     for (const PackSource& source : sources) {
@@ -133,7 +129,7 @@ void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string&
     FileReplacement file(packFile);
     if (::lseek(file.fd(), static_cast<off_t>(kRuntimePackHeaderSize), SEEK_SET) < 0)
         throw FileErrorFromErrno("Cannot write file", packFile);
-    PackEncoder encoder(file.fd(), packFile, settings);
+    PackEncoder encoder(file.fd(), packFile, preset);
     std::vector<char> block(kBlock);
     for (size_t i = 0; i < sources.size(); ++i) {
         const PackSource& source = sources[i];

@@ -21,14 +21,10 @@ struct PackSource {
 // link would have to be followed by the reader).
 std::vector<PackSource> FolderPackSources(const std::string& folder);
 
-struct PackSettings {
-    uint32_t preset;  // xz's 0..9, with LZMA_PRESET_EXTREME or not
-    uint32_t threads; // compressing threads; each needs the preset's memory
-};
-
-// Packs the entries into `packFile`, x86 BCJ then LZMA2 at the preset. FileError naming the
-// file and the reason; `packFile` is written whole or not at all.
+// Packs the entries into `packFile`, x86 BCJ then LZMA2 at the preset (xz's 0..9, with
+// LZMA_PRESET_EXTREME or not), on one thread. FileError naming the file and the reason;
+// `packFile` is written whole or not at all.
 void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string& packFile,
-                      const PackSettings& settings);
+                      uint32_t preset);
 
 } // namespace paginor

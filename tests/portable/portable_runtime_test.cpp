@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = RuntimeEntry::Kind;
 
-const PackSettings kQuick{0, 1};
+constexpr uint32_t kQuickPreset = 0;
 
 // A pack inside a book file, between bytes that are not its own.
 struct Book {
@@ -29,10 +29,9 @@ struct Book {
     uint64_t size;
 };
 
-Book WriteBook(const test::ScratchDir& dir, const std::vector<PackSource>& sources,
-               const PackSettings& settings = kQuick) {
+Book WriteBook(const test::ScratchDir& dir, const std::vector<PackSource>& sources) {
     const std::string pack = dir / "runtime.pack";
-    WriteRuntimePack(sources, pack, settings);
+    WriteRuntimePack(sources, pack, kQuickPreset);
     const std::string bytes = ReadFileBytes(pack);
     const std::string before = "viewer program bytes";
     dir.Write("book", before + bytes + "book archive bytes");
