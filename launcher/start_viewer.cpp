@@ -4,6 +4,7 @@
 #include "files.h"
 #include "first_start_progress.h"
 #include "portable_runtime.h"
+#include "system_fallbacks.h"
 #include "text.h"
 
 #include <cerrno>
@@ -50,9 +51,11 @@ Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
 // A portable book's viewer runs from the runtime it carries, unpacked once for this user.
 std::string ViewerOfRuntime(const std::string& book, const BookStub& stub) {
     FirstStartProgress progress(FilePart(book));
-    return PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
-                          [&progress](double fraction) { progress.Show(fraction); }) +
-           "/bin/browser";
+    const std::string runtime =
+        PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
+                       [&progress](double fraction) { progress.Show(fraction); });
+    UseFallbacksWhereTheSystemLacks(runtime);
+    return runtime + "/bin/browser";
 }
 
 } // namespace
