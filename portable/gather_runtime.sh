@@ -7,6 +7,9 @@
 #   plugins/               the Qt plugins the viewer uses
 #   resources/, translations/qtwebengine_locales/en-US.pak   WebEngine's data
 #   share/sounds/sf2/      the sound font for MIDI music
+#   lib/fallback/, share/fonts/   the system's own libraries, and fonts with their configuration,
+#                          for a system without a desktop: the launcher uses them only where the
+#                          system lacks one of the libraries, or a font configuration
 # Each program and library finds the others by its RPATH, so nothing leaks into programs the
 # viewer starts; bin/qt.conf and libexec/qt.conf point Qt at the folder.
 set -eu
@@ -15,8 +18,12 @@ viewer=$1
 out=$2
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
-# Left to the system: the C library; the C++ runtime and what the graphics drivers (Mesa,
-# libglvnd) load themselves, and the clients of the desktop session's services (ALSA,
+# The C library is always the system's.
+c_library='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec|BrokenLocale)\.so\..*) '
+
+# Left to the system where it has them (lib/fallback holds them for one that has not): the C++
+# runtime and what the graphics drivers (Mesa, libglvnd) load themselves, and the clients of the
+# desktop session's services (ALSA,
 # PulseAudio, GLib, D-Bus, Kerberos, which GTK 3 and CUPS bring to every desktop), whose newest
 # copies on the system must serve the viewer and the drivers, sound plugins, GIO and Kerberos
 # modules the system loads into it alike. Their sonames stay the same across Debian releases.
@@ -33,8 +40,8 @@ system_libs='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec
 # The last line: what apt itself needs, on every Debian system.
 
 rm -rf "$out"
-mkdir -p "$out/bin" "$out/libexec" "$out/lib" "$out/resources" \
-  "$out/translations/qtwebengine_locales" "$out/share/sounds/sf2"
+mkdir -p "$out/bin" "$out/libexec" "$out/lib/fallback" "$out/resources" \
+  "$out/translations/qtwebengine_locales" "$out/share/sounds/sf2" "$out/share/fonts"
 
 cp "$viewer" "$out/bin/browser"
 cp /usr/lib/qt6/libexec/QtWebEngineProcess "$out/libexec/"
@@ -73,6 +80,9 @@ fi
 grep -Ev "$system_libs" "$out/.libs" | while read -r soname path; do
   cp -L "$path" "$out/lib/$soname"
 done
+grep -E "$system_libs" "$out/.libs" | grep -Ev "$c_library" | while read -r soname path; do
+  cp -L "$path" "$out/lib/fallback/$soname"
+done
 rm "$out/.libs"
 
 # ICU's data without the locales' own names and formats (currencies, languages, regions, units,
@@ -104,13 +114,29 @@ rm -r "$icu_work"
 for elf in "$out"/bin/browser "$out"/libexec/QtWebEngineProcess; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$elf"
 done
-for elf in "$out"/lib/*; do
+for elf in "$out"/lib/*.so*; do
   patchelf --force-rpath --set-rpath '$ORIGIN' "$elf"
 done
 for elf in "$out"/plugins/*/*; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$elf"
 done
-chmod 0644 "$out"/lib/* "$out"/plugins/*/*
+chmod 0644 "$out"/lib/*.so* "$out"/lib/fallback/* "$out"/plugins/*/*
+
+# Fonts for a system that has none: DejaVu, found beside their configuration.
+for font in DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSansMono; do
+  cp /usr/share/fonts/truetype/dejavu/$font.ttf "$out/share/fonts/"
+done
+cat > "$out/share/fonts/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir prefix="relative">.</dir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+</fontconfig>
+EOF
 
 for dir in bin libexec; do
   cat > "$out/$dir/qt.conf" <<EOF
