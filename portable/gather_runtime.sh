@@ -18,15 +18,19 @@ viewer=$1
 out=$2
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
-# The C library is always the system's.
-c_library='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec|BrokenLocale)\.so\..*) '
+# Never carried: the C library, and what every Debian system has (apt needs it, or the C++
+# runtime, or the base system's own programs).
+everywhere='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec|BrokenLocale)\.so\..*'\
+'|libstdc\+\+\.so\..*|libgcc_s\.so\..*|lib(ffi|z|zstd|lzma|tinfo|md|com_err)\.so\..*'\
+'|lib(systemd|gcrypt|gpg-error|lz4|cap|pcre2-8|uuid)\.so\..*) '
 
-# Left to the system where it has them (lib/fallback holds them for one that has not): the C++
-# runtime and what the graphics drivers (Mesa, libglvnd) load themselves, and the clients of the
-# desktop session's services (ALSA,
-# PulseAudio, GLib, D-Bus, Kerberos, which GTK 3 and CUPS bring to every desktop), whose newest
-# copies on the system must serve the viewer and the drivers, sound plugins, GIO and Kerberos
-# modules the system loads into it alike. Their sonames stay the same across Debian releases.
+# Left to the system where it has them (lib/fallback holds them for one without a desktop): the
+# C++ runtime and what the graphics drivers (Mesa, libglvnd) load themselves, and the clients of
+# the desktop session's services (ALSA, PulseAudio, GLib, D-Bus, Kerberos, Fontconfig with
+# FreeType, which GTK 3 and CUPS bring to every desktop), whose newest copies on the system must
+# serve the viewer and the drivers, sound plugins, GIO and Kerberos modules the system loads into
+# it alike, and read the system's font configuration and caches in their own version. Their
+# sonames stay the same across Debian releases.
 system_libs='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec|BrokenLocale)\.so\..*'\
 '|libstdc\+\+\.so\..*|libgcc_s\.so\..*'\
 '|lib(GL|GLX|EGL|OpenGL|GLdispatch|glapi|gbm|drm|xshmfence|wayland-client|wayland-server)\.so\..*'\
@@ -36,6 +40,7 @@ system_libs='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec
 '|libasound\.so\..*|libpulse(-simple)?\.so\..*|libpulsecommon-.*\.so'\
 '|lib(glib|gobject|gmodule|gio|gthread)-2\.0\.so\..*|libdbus-1\.so\..*'\
 '|lib(gssapi_krb5|krb5|k5crypto|krb5support|com_err|keyutils)\.so\..*'\
+'|lib(fontconfig|freetype|png16|brotlidec|brotlicommon)\.so\..*'\
 '|lib(systemd|gcrypt|gpg-error|lz4|cap|pcre2-8|uuid)\.so\..*)$'
 # The last line: what apt itself needs, on every Debian system.
 
@@ -80,7 +85,7 @@ fi
 grep -Ev "$system_libs" "$out/.libs" | while read -r soname path; do
   cp -L "$path" "$out/lib/$soname"
 done
-grep -E "$system_libs" "$out/.libs" | grep -Ev "$c_library" | while read -r soname path; do
+grep -E "$system_libs" "$out/.libs" | grep -Ev "$everywhere" | while read -r soname path; do
   cp -L "$path" "$out/lib/fallback/$soname"
 done
 rm "$out/.libs"
