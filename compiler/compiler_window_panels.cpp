@@ -138,10 +138,11 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                            "on the size of your HTML text files,\r\nthis option may increase the "
                            "size of the executable.",
                            panel);
-    portableBox_ = CheckBox("PortableCheckBox", "Portable: runs without Paginor installed",
+    // On two lines: the panel keeps the form's width.
+    portableBox_ = CheckBox("PortableCheckBox", "Portable: runs without\nPaginor installed",
                             "Check this box to carry the viewer's libraries in the e-book,\r\nso "
                             "that it runs on Linux machines where Paginor is not "
-                            "installed.\r\nNote: this adds about 90 MB to the executable.",
+                            "installed.\r\nNote: this adds about 80 MB to the executable.",
                             panel);
     layout->addWidget(recurseBox_);
     layout->addWidget(encryptBox_);
