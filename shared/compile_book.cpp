@@ -50,6 +50,13 @@ std::optional<FileId> IdOf(const std::string& path) {
     return FileId{st.st_dev, st.st_ino};
 }
 
+// A file the list names, by what the gathering saw of it when it did.
+std::optional<FileId> IdOf(const SourceFile& file) {
+    if (file.facts)
+        return FileId{file.facts->device, file.facts->inode};
+    return IdOf(file.name);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     const std::optional<FileId> id = IdOf(a);
     return id && id == IdOf(b);
@@ -74,7 +81,7 @@ std::string TargetRefusal(const std::string& ebookFile, const std::string& compi
         return "";
     for (const std::vector<SourceFile>* files : {&named, &gathered})
         for (const SourceFile& file : *files)
-            if (IdOf(file.name) == target)
+            if (IdOf(file) == target)
                 return "Target file to create is one of the book's files - " + ebookFile;
     return "";
 }
@@ -102,7 +109,7 @@ void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::
                                   [&](const SourceFile& file) {
                                       if (IsReplacementLeftover(file.name))
                                           return true;
-                                      const std::optional<FileId> id = IdOf(file.name);
+                                      const std::optional<FileId> id = IdOf(file);
                                       return id && std::find(ownIds.begin(), ownIds.end(), *id) !=
                                                        ownIds.end();
                                   }),
@@ -134,10 +141,9 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
     const EntryNaming naming(compileFolder);
     std::vector<BookEntry> entries;
     for (const SourceFile& file : files) {
-        struct stat info {};
-        if (::stat(file.name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            entries.push_back(
-                {naming(file), file.name, static_cast<uint64_t>(info.st_size), info.st_mtime});
+        // One that was missing may have come back while the author was asked.
+        if (const std::optional<FileFacts> facts = file.facts ? file.facts : LookAtFile(file.name))
+            entries.push_back({naming(file), file.name, facts->size, facts->time});
     }
     std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) {
         if (a.name != b.name)
@@ -223,10 +229,13 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
 
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;
-    // What an earlier compile gathered is gathered afresh: it may have been another folder.
+    // What an earlier compile gathered is gathered afresh: it may have been another folder. What
+    // it saw of the other files may have changed since.
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const SourceFile& file) { return file.gathered; }),
                 files.end());
+    for (SourceFile& file : files)
+        file.facts.reset();
     std::vector<SourceFile> gathered = GatherFiles(settings);
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
     if (!refusal.empty()) {
@@ -243,8 +252,10 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (!progress("Checking the files", 0.15))
         return CompileEnd::Cancelled;
     int missing = 0;
-    for (const SourceFile& file : files) {
-        if (IsRegularFile(file.name))
+    for (SourceFile& file : files) {
+        if (!file.facts)
+            file.facts = LookAtFile(file.name);
+        if (file.facts)
             continue;
         // A pipe or a device could hold the compile up for good, or never end.
         dialogs.Message(MessageKind::Information, kCaption,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace paginor {
 
@@ -48,14 +49,21 @@ std::string BackupName(const std::string& entry) {
 }
 
 void RepairInterruptedPass(std::vector<SourceFile>& files) {
+    // A backup is a file of the page's own folder: for a page that its folder's listing found,
+    // that listing tells without a look whether there is one.
+    std::unordered_set<std::string> listed;
+    for (const SourceFile& file : files)
+        if (file.facts)
+            listed.insert(file.name);
     for (SourceFile& file : files) {
         if (!IsHtmlPageEntry(file.name))
             continue;
         const std::string page = PageOf(file.name);
         const std::string backup = BackupName(page);
-        if (!IsRegularFile(backup))
+        if ((file.facts && listed.count(backup) == 0) || !IsRegularFile(backup))
             continue;
         file.name = page;
+        file.facts.reset();
         if (!FileExists(page)) {
             RenameNoReplace(backup, page);
         } else if (IsRegularFile(page) && IsEncipheredPage(page)) {

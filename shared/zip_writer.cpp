@@ -169,9 +169,12 @@ public:
         wake_.notify_one();
     }
 
+    // Returns once the job is deflated. Only the deflater that finishes it wakes this thread.
     void Wait(const Job& job) {
         std::unique_lock<std::mutex> lock(mutex_);
+        awaited_ = &job;
         done_.wait(lock, [&] { return job.done; });
+        awaited_ = nullptr;
     }
 
 private:
@@ -221,11 +224,14 @@ private:
             }
             job->in = Descriptor();
             buffers.Trim();
+            bool awaited = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
+                awaited = awaited_ == job.get();
             }
-            done_.notify_all();
+            if (awaited)
+                done_.notify_one();
         }
     }
 
@@ -349,6 +355,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<std::shared_ptr<Job>> queue_;
+    const Job* awaited_ = nullptr; // what the adding thread waits for
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -366,10 +373,18 @@ ZipWriter::~ZipWriter() = default;
 
 bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
                         std::unique_ptr<EntryFilter> filter) {
-    if (!FileExists(path))
+    // No look before the file is opened: a look along the whole path costs as much as the open.
+    // O_NONBLOCK keeps a pipe from holding the archive up.
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR))
         return false;
     struct stat st {};
-    Descriptor in = OpenRegularFile(path, &st);
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+        throw FileErrorFromErrno("Cannot open file", path);
+    if (S_ISDIR(st.st_mode))
+        return false;
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Cannot open file " + path + ": it is not a regular file");
     auto job = std::make_shared<Job>();
     job->statSize = static_cast<uint64_t>(st.st_size);
     job->entry = NewEntry(entryName, path, job->statSize, st.st_mtime);
@@ -413,7 +428,18 @@ void ZipWriter::AddJob(std::shared_ptr<Job> job) {
     jobs_.push_back(job);
     jobBytes_ += std::min(job->statSize, kWholeFileLimit);
     deflaters_->Add(std::move(job));
-    while (jobs_.size() > kMaxJobs || (jobs_.size() > 1 && jobBytes_ > kJobBytes))
+    if (jobs_.size() <= kMaxJobs && (jobs_.size() == 1 || jobBytes_ <= kJobBytes))
+        return;
+    // Down to half of what may wait, so that this thread sleeps once for a run of jobs rather
+    // than once a job. The deflaters take the jobs in order: once the last of the run is done,
+    // the others are done or nearly.
+    size_t run = 0;
+    for (uint64_t bytes = jobBytes_;
+         jobs_.size() - run > kMaxJobs / 2 || (jobs_.size() - run > 1 && bytes > kJobBytes / 2);
+         ++run)
+        bytes -= std::min(jobs_[run]->statSize, kWholeFileLimit);
+    deflaters_->Wait(*jobs_[run - 1]);
+    for (; run > 0; --run)
         WriteNextJob();
 }
 

@@ -50,7 +50,9 @@ public:
     // outside ASCII is stored as UTF-8 and flagged so. Returns false, writing nothing, when there
     // is no such file. FileError when it is not a regular file or cannot be read, when the
     // archive cannot be written, or when it would pass the format's 4 GiB or 65535 entries.
-    // The entry holds what `filter`, when given, makes of the file.
+    // The entry holds what `filter`, when given, makes of the file. The file is opened before
+    // it is looked at: opening a device can have effects of its own, so only what was found to
+    // be a regular file is given.
     bool AddFile(const std::string& path, const std::string& entryName,
                  std::unique_ptr<EntryFilter> filter = nullptr);
     // Adds the bytes under `entryName` as AddFile does, dated `time`.
