@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -246,7 +247,9 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     FileReplacement ebook(ebookFile);
     LeaveOutOwnFiles(gathered,
                      {ebookFile, targetDir + kArchiveFileName, targetDir + kMarkerFileName});
-    files.insert(files.end(), gathered.begin(), gathered.end());
+    files.insert(files.end(), std::make_move_iterator(gathered.begin()),
+                 std::make_move_iterator(gathered.end()));
+    gathered = {};
     RepairInterruptedPass(files);
 
     if (!progress("Checking the files", 0.15))

@@ -37,9 +37,13 @@ constexpr uint64_t kJobBytes = 8 << 20;
 // time of its own level 9; a larger file (a search index, a long table of contents) repeats
 // itself over longer stretches and pays for level 8. Python's documentation gives an archive
 // of 12.86 MB against zip -9's 12.92 MB (level 9 throughout: 12.77 MB); levels 10 to 12 are
-// many times slower.
+// many times slower. A page of a few kilobytes gives little to choose from: level 4 deflates
+// it within 2% of level 7 in half the time (20,000 such pages: 10.77 MB against 10.61 MB, where
+// zip -9 makes 13.46 MB of the archive).
+constexpr int kSmallPageLevel = 4;
 constexpr int kPageLevel = 7;
 constexpr int kLargeFileLevel = 8;
+constexpr uint64_t kSmallPage = 8 << 10;
 constexpr uint64_t kLargeFile = 1 << 20;
 
 bool IsAscii(const std::string& text) {
@@ -104,6 +108,28 @@ struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const {
         libdeflate_free_compressor(compressor);
     }
+};
+
+// One deflater's compressor for each level it uses.
+class Compressors {
+public:
+    Compressors()
+        : small_(libdeflate_alloc_compressor(kSmallPageLevel)),
+          page_(libdeflate_alloc_compressor(kPageLevel)),
+          large_(libdeflate_alloc_compressor(kLargeFileLevel)) {}
+
+    bool Allocated() const { return small_ && page_ && large_; }
+
+    // The compressor for bytes of that size.
+    libdeflate_compressor* For(size_t size) const {
+        return size <= kSmallPage ? small_.get() : size <= kLargeFile ? page_.get() : large_.get();
+    }
+
+private:
+    using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+    const Compressor small_;
+    const Compressor page_;
+    const Compressor large_;
 };
 
 std::string FolderOf(const std::string& file) {
@@ -197,10 +223,7 @@ private:
     };
 
     void Work() {
-        const std::unique_ptr<libdeflate_compressor, CompressorFree> pageCompressor(
-            libdeflate_alloc_compressor(kPageLevel));
-        const std::unique_ptr<libdeflate_compressor, CompressorFree> largeFileCompressor(
-            libdeflate_alloc_compressor(kLargeFileLevel));
+        const Compressors compressors;
         Buffers buffers;
         for (;;) {
             std::shared_ptr<Job> job;
@@ -213,12 +236,12 @@ private:
                 queue_.pop_front();
             }
             try {
-                if (!pageCompressor || !largeFileCompressor)
+                if (!compressors.Allocated())
                     throw FileError("Cannot compress " + job->path + ": out of memory");
                 if (job->in.get() >= 0 && job->statSize > kWholeFileLimit)
                     Stream(*job, buffers);
                 else
-                    Deflate(*job, pageCompressor.get(), largeFileCompressor.get(), buffers);
+                    Deflate(*job, compressors, buffers);
             } catch (...) {
                 job->error = std::current_exception();
             }
@@ -251,8 +274,7 @@ private:
         input.resize(size);
     }
 
-    static void Deflate(Job& job, libdeflate_compressor* pageCompressor,
-                        libdeflate_compressor* largeFileCompressor, Buffers& buffers) {
+    static void Deflate(Job& job, const Compressors& compressors, Buffers& buffers) {
         std::string_view content = job.bytes;
         if (job.in.get() >= 0) {
             ReadWhole(job, buffers.input);
@@ -267,8 +289,7 @@ private:
                 content = buffers.changed;
             }
         }
-        libdeflate_compressor* compressor =
-            content.size() > kLargeFile ? largeFileCompressor : pageCompressor;
+        libdeflate_compressor* compressor = compressors.For(content.size());
         std::vector<unsigned char>& output = buffers.output;
         output.resize(libdeflate_deflate_compress_bound(compressor, content.size()));
         const size_t deflated = libdeflate_deflate_compress(
