@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace paginor {
@@ -117,14 +117,14 @@ void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::
                    gathered.end());
 }
 
-// Each entry once, the first of those whose names differ only in letter case.
-std::vector<SourceFile> WithoutDuplicates(const std::vector<SourceFile>& files) {
-    std::vector<SourceFile> once;
+// Keeps each entry once, the first of those whose names differ only in letter case.
+void DropDuplicates(std::vector<SourceFile>& files) {
     std::unordered_set<std::string> seen;
-    for (const SourceFile& file : files)
-        if (seen.insert(UpperAscii(file.name)).second)
-            once.push_back(file);
-    return once;
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const SourceFile& file) {
+                                   return !seen.insert(UpperAscii(file.name)).second;
+                               }),
+                files.end());
 }
 
 struct BookEntry {
@@ -151,8 +151,8 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
             return EntryComesBefore(a.name, b.name);
         return a.file < b.file;
     });
-    std::map<std::string, std::string> taken = {{kMarkerFileName, ""},
-                                                {std::string(ConfigFileBaseName), ""}};
+    std::unordered_map<std::string, std::string> taken = {{kMarkerFileName, ""},
+                                                          {std::string(ConfigFileBaseName), ""}};
     std::vector<BookEntry> once;
     for (BookEntry& entry : entries) {
         const auto [it, added] = taken.emplace(entry.name, entry.file);
@@ -298,7 +298,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     entryNames.emplace_back(ConfigFileBaseName);
     archive.Finish();
 
-    files = WithoutDuplicates(files);
+    DropDuplicates(files);
     if (listDone)
         listDone();
     TellStartPage(TrimSpaces(settings.startPage), entryNames, dialogs);

@@ -83,10 +83,11 @@ public:
 
     void Look(std::string_view piece) override {
         // The word may straddle two pieces: the last bytes of the one before come along.
-        std::string seen = tail_;
-        seen.append(piece);
-        frameset_ = frameset_ || IsFramesetPage(seen);
-        tail_ = seen.substr(seen.size() - std::min(seen.size(), kFramesetWord.size() - 1));
+        const size_t keep = kFramesetWord.size() - 1;
+        const std::string joint = tail_ + std::string(piece.substr(0, keep));
+        frameset_ = frameset_ || IsFramesetPage(joint) || IsFramesetPage(piece);
+        tail_ = piece.size() >= keep ? std::string(piece.substr(piece.size() - keep))
+                                     : joint.substr(joint.size() - std::min(joint.size(), keep));
         encipherer_.Look(piece);
     }
 

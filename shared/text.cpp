@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace paginor {
 
@@ -64,6 +65,18 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
+}
+
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
+    const auto hash = [](char c) {
+        return std::hash<char>()(UpperByte(c));
+    };
+    const auto same = [](char x, char y) {
+        return UpperByte(x) == UpperByte(y);
+    };
+    return std::search(text.begin(), text.end(),
+                       std::boyer_moore_horspool_searcher(part.begin(), part.end(), hash, same)) !=
+           text.end();
 }
 
 namespace {

@@ -258,18 +258,22 @@ private:
         }
     }
 
-    // Reads the job's file to its end, also when it grew since it was looked at.
+    // Reads the job's file to its end, also when it grew since it was looked at. A read that
+    // stops short with the size looked at in ends it: the file held no more when it was read.
     static void ReadWhole(Job& job, std::string& input) {
         input.resize(job.statSize + 1);
         size_t size = 0;
         for (;;) {
-            const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
+            const ssize_t n = ::read(job.in.get(), input.data() + size, input.size() - size);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0)
                 throw FileErrorFromErrno("Cannot read file", job.path);
             size += static_cast<size_t>(n);
-            if (size < input.size())
+            if (n == 0 || (size >= job.statSize && size < input.size()))
                 break;
-            input.resize(input.size() * 2);
+            if (size == input.size())
+                input.resize(input.size() * 2);
         }
         input.resize(size);
     }
