@@ -141,6 +141,7 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
                                    const std::string& compileFolder, Dialogs& dialogs) {
     const EntryNaming naming(compileFolder);
     std::vector<BookEntry> entries;
+    entries.reserve(files.size());
     for (const SourceFile& file : files) {
         // One that was missing may have come back while the author was asked.
         if (const std::optional<FileFacts> facts = file.facts ? file.facts : LookAtFile(file.name))

@@ -33,6 +33,7 @@ constexpr size_t kStreamBlock = 1 << 18;
 // the deflated bytes held (open files hold nothing until a deflater reads them).
 constexpr size_t kMaxJobs = 32;
 constexpr uint64_t kJobBytes = 8 << 20;
+constexpr size_t kWakeRun = kMaxJobs / 4;
 // libdeflate's level 7 deflates a page of ordinary size as small as zlib's level 9, in half the
 // time of its own level 9; a larger file (a search index, a long table of contents) repeats
 // itself over longer stretches and pays for level 8. Python's documentation gives an archive
@@ -187,17 +188,24 @@ public:
             thread.join();
     }
 
+    // Sleeping deflaters are woken for a run of jobs rather than for each: waking one costs
+    // more than deflating a small page.
     void Add(std::shared_ptr<Job> job) {
+        bool wake = false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(std::move(job));
+            wake = sleeping_ > 0 && queue_.size() >= kWakeRun;
         }
-        wake_.notify_one();
+        if (wake)
+            wake_.notify_all();
     }
 
     // Returns once the job is deflated. Only the deflater that finishes it wakes this thread.
     void Wait(const Job& job) {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (!job.done && sleeping_ > 0)
+            wake_.notify_all(); // for a run shorter than kWakeRun
         awaited_ = &job;
         done_.wait(lock, [&] { return job.done; });
         awaited_ = nullptr;
@@ -229,7 +237,9 @@ private:
             std::shared_ptr<Job> job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
+                ++sleeping_;
                 wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                --sleeping_;
                 if (stopping_)
                     return;
                 job = std::move(queue_.front());
@@ -381,6 +391,7 @@ private:
     std::condition_variable done_;
     std::deque<std::shared_ptr<Job>> queue_;
     const Job* awaited_ = nullptr; // what the adding thread waits for
+    unsigned sleeping_ = 0;        // deflaters waiting for jobs
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -400,7 +411,7 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
                         std::unique_ptr<EntryFilter> filter) {
     // No look before the file is opened: a look along the whole path costs as much as the open.
     // O_NONBLOCK keeps a pipe from holding the archive up.
-    Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor in(Open(path));
     if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR))
         return false;
     struct stat st {};
@@ -418,6 +429,20 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
     job->filter = std::move(filter);
     AddJob(std::move(job));
     return true;
+}
+
+int ZipWriter::Open(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return ::open(path.c_str(), kFlags);
+    if (folderFd_.get() < 0 || path.compare(0, slash, folder_) != 0 || folder_.size() != slash) {
+        folder_ = path.substr(0, slash);
+        folderFd_ = Descriptor(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folderFd_.get() < 0)
+            return -1;
+    }
+    return ::openat(folderFd_.get(), path.c_str() + slash + 1, kFlags);
 }
 
 void ZipWriter::AddBytes(const std::string& entryName, std::string bytes, time_t time) {

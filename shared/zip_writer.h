@@ -83,6 +83,8 @@ private:
     void AddJob(std::shared_ptr<Job> job);
     // Writes the oldest job once it is deflated.
     void WriteNextJob();
+    // Opens the file for reading; -1 with errno when it cannot be.
+    int Open(const std::string& path);
     void Emit(const void* data, size_t size);
     void Flush();
     void CheckLimit(uint64_t value) const;
@@ -96,6 +98,10 @@ private:
     std::deque<std::shared_ptr<Job>> jobs_;
     uint64_t jobBytes_ = 0;
     std::vector<char> copyBlock_; // carries streamed entries into the archive
+    // The folder of the last file added, open, so that the files of one folder are opened by
+    // their names within it rather than along their whole paths.
+    std::string folder_;
+    Descriptor folderFd_;
     std::unique_ptr<Deflaters> deflaters_;
 };
 
