@@ -478,18 +478,7 @@ void ZipWriter::AddJob(std::shared_ptr<Job> job) {
     jobs_.push_back(job);
     jobBytes_ += std::min(job->statSize, kWholeFileLimit);
     deflaters_->Add(std::move(job));
-    if (jobs_.size() <= kMaxJobs && (jobs_.size() == 1 || jobBytes_ <= kJobBytes))
-        return;
-    // Down to half of what may wait, so that this thread sleeps once for a run of jobs rather
-    // than once a job. The deflaters take the jobs in order: once the last of the run is done,
-    // the others are done or nearly.
-    size_t run = 0;
-    for (uint64_t bytes = jobBytes_;
-         jobs_.size() - run > kMaxJobs / 2 || (jobs_.size() - run > 1 && bytes > kJobBytes / 2);
-         ++run)
-        bytes -= std::min(jobs_[run]->statSize, kWholeFileLimit);
-    deflaters_->Wait(*jobs_[run - 1]);
-    for (; run > 0; --run)
+    while (jobs_.size() > kMaxJobs || (jobs_.size() > 1 && jobBytes_ > kJobBytes))
         WriteNextJob();
 }
 
