@@ -143,7 +143,8 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
     std::vector<BookEntry> entries;
     entries.reserve(files.size());
     for (const SourceFile& file : files) {
-        // One that was missing may have come back while the author was asked.
+        // A file the gathering did not look at is looked at now: one that was missing may have
+        // come back while the author was asked.
         if (const std::optional<FileFacts> facts = file.facts ? file.facts : LookAtFile(file.name))
             entries.push_back({naming(file), file.name, facts->size, facts->time});
     }
@@ -231,13 +232,10 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
 
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;
-    // What an earlier compile gathered is gathered afresh: it may have been another folder. What
-    // it saw of the other files may have changed since.
+    // What an earlier compile gathered is gathered afresh: it may have been another folder.
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const SourceFile& file) { return file.gathered; }),
                 files.end());
-    for (SourceFile& file : files)
-        file.facts.reset();
     std::vector<SourceFile> gathered = GatherFiles(settings);
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
     if (!refusal.empty()) {
@@ -256,10 +254,8 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (!progress("Checking the files", 0.15))
         return CompileEnd::Cancelled;
     int missing = 0;
-    for (SourceFile& file : files) {
-        if (!file.facts)
-            file.facts = LookAtFile(file.name);
-        if (file.facts)
+    for (const SourceFile& file : files) {
+        if (file.facts || LookAtFile(file.name))
             continue;
         // A pipe or a device could hold the compile up for good, or never end.
         dialogs.Message(MessageKind::Information, kCaption,
