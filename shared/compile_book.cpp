@@ -14,9 +14,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace paginor {
@@ -50,6 +51,13 @@ std::optional<FileId> IdOf(const std::string& path) {
     return FileId{st.st_dev, st.st_ino};
 }
 
+// A file the list names, by what the gathering saw of it when it did.
+std::optional<FileId> IdOf(const SourceFile& file) {
+    if (file.facts)
+        return FileId{file.facts->device, file.facts->inode};
+    return IdOf(file.name);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     const std::optional<FileId> id = IdOf(a);
     return id && id == IdOf(b);
@@ -74,7 +82,7 @@ std::string TargetRefusal(const std::string& ebookFile, const std::string& compi
         return "";
     for (const std::vector<SourceFile>* files : {&named, &gathered})
         for (const SourceFile& file : *files)
-            if (IdOf(file.name) == target)
+            if (IdOf(file) == target)
                 return "Target file to create is one of the book's files - " + ebookFile;
     return "";
 }
@@ -102,21 +110,21 @@ void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::
                                   [&](const SourceFile& file) {
                                       if (IsReplacementLeftover(file.name))
                                           return true;
-                                      const std::optional<FileId> id = IdOf(file.name);
+                                      const std::optional<FileId> id = IdOf(file);
                                       return id && std::find(ownIds.begin(), ownIds.end(), *id) !=
                                                        ownIds.end();
                                   }),
                    gathered.end());
 }
 
-// Each entry once, the first of those whose names differ only in letter case.
-std::vector<SourceFile> WithoutDuplicates(const std::vector<SourceFile>& files) {
-    std::vector<SourceFile> once;
+// Keeps each entry once, the first of those whose names differ only in letter case.
+void DropDuplicates(std::vector<SourceFile>& files) {
     std::unordered_set<std::string> seen;
-    for (const SourceFile& file : files)
-        if (seen.insert(UpperAscii(file.name)).second)
-            once.push_back(file);
-    return once;
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const SourceFile& file) {
+                                   return !seen.insert(UpperAscii(file.name)).second;
+                               }),
+                files.end());
 }
 
 struct BookEntry {
@@ -133,19 +141,20 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
                                    const std::string& compileFolder, Dialogs& dialogs) {
     const EntryNaming naming(compileFolder);
     std::vector<BookEntry> entries;
+    entries.reserve(files.size());
     for (const SourceFile& file : files) {
-        struct stat info {};
-        if (::stat(file.name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            entries.push_back(
-                {naming(file), file.name, static_cast<uint64_t>(info.st_size), info.st_mtime});
+        // A file the gathering did not look at is looked at now: one that was missing may have
+        // come back while the author was asked.
+        if (const std::optional<FileFacts> facts = file.facts ? file.facts : LookAtFile(file.name))
+            entries.push_back({naming(file), file.name, facts->size, facts->time});
     }
     std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) {
         if (a.name != b.name)
             return EntryComesBefore(a.name, b.name);
         return a.file < b.file;
     });
-    std::map<std::string, std::string> taken = {{kMarkerFileName, ""},
-                                                {std::string(ConfigFileBaseName), ""}};
+    std::unordered_map<std::string, std::string> taken = {{kMarkerFileName, ""},
+                                                          {std::string(ConfigFileBaseName), ""}};
     std::vector<BookEntry> once;
     for (BookEntry& entry : entries) {
         const auto [it, added] = taken.emplace(entry.name, entry.file);
@@ -237,14 +246,16 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     FileReplacement ebook(ebookFile);
     LeaveOutOwnFiles(gathered,
                      {ebookFile, targetDir + kArchiveFileName, targetDir + kMarkerFileName});
-    files.insert(files.end(), gathered.begin(), gathered.end());
+    files.insert(files.end(), std::make_move_iterator(gathered.begin()),
+                 std::make_move_iterator(gathered.end()));
+    gathered = {};
     RepairInterruptedPass(files);
 
     if (!progress("Checking the files", 0.15))
         return CompileEnd::Cancelled;
     int missing = 0;
     for (const SourceFile& file : files) {
-        if (IsRegularFile(file.name))
+        if (file.facts || LookAtFile(file.name))
             continue;
         // A pipe or a device could hold the compile up for good, or never end.
         dialogs.Message(MessageKind::Information, kCaption,
@@ -284,7 +295,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     entryNames.emplace_back(ConfigFileBaseName);
     archive.Finish();
 
-    files = WithoutDuplicates(files);
+    DropDuplicates(files);
     if (listDone)
         listDone();
     TellStartPage(TrimSpaces(settings.startPage), entryNames, dialogs);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace paginor {
 
@@ -48,14 +49,21 @@ std::string BackupName(const std::string& entry) {
 }
 
 void RepairInterruptedPass(std::vector<SourceFile>& files) {
+    // A backup is a file of the page's own folder: for a page that its folder's listing found,
+    // that listing tells without a look whether there is one.
+    std::unordered_set<std::string> listed;
+    for (const SourceFile& file : files)
+        if (file.facts)
+            listed.insert(file.name);
     for (SourceFile& file : files) {
         if (!IsHtmlPageEntry(file.name))
             continue;
         const std::string page = PageOf(file.name);
         const std::string backup = BackupName(page);
-        if (!IsRegularFile(backup))
+        if ((file.facts && listed.count(backup) == 0) || !IsRegularFile(backup))
             continue;
         file.name = page;
+        file.facts.reset();
         if (!FileExists(page)) {
             RenameNoReplace(backup, page);
         } else if (IsRegularFile(page) && IsEncipheredPage(page)) {
@@ -75,10 +83,11 @@ public:
 
     void Look(std::string_view piece) override {
         // The word may straddle two pieces: the last bytes of the one before come along.
-        std::string seen = tail_;
-        seen.append(piece);
-        frameset_ = frameset_ || IsFramesetPage(seen);
-        tail_ = seen.substr(seen.size() - std::min(seen.size(), kFramesetWord.size() - 1));
+        const size_t keep = kFramesetWord.size() - 1;
+        const std::string joint = tail_ + std::string(piece.substr(0, keep));
+        frameset_ = frameset_ || IsFramesetPage(joint) || IsFramesetPage(piece);
+        tail_ = piece.size() >= keep ? std::string(piece.substr(piece.size() - keep))
+                                     : joint.substr(joint.size() - std::min(joint.size(), keep));
         encipherer_.Look(piece);
     }
 

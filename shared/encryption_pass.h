@@ -25,8 +25,9 @@ std::string BackupName(const std::string& entry);
 // Puts back the pages of the list that an interrupted older compile left: a page left only as
 // its backup comes back under its own name, and an enciphered page beside its backup is
 // replaced by the backup. A plain page keeps a backup beside it untouched: neither copy is
-// lost. No backup stays in the list: an entry that named one names its page instead. FileError
-// when a page cannot be put back.
+// lost. No backup stays in the list: an entry that named one names its page instead, without
+// facts. An entry with facts came from a listing of its folder whose files the list holds too:
+// its backup is looked for among them. FileError when a page cannot be put back.
 void RepairInterruptedPass(std::vector<SourceFile>& files);
 
 // What the archive stores for the HTML page `page` when the pages are enciphered: the

@@ -1,6 +1,8 @@
 #include "entry_names.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace paginor {
 
@@ -8,8 +10,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Absolute, without an empty, "." or ".." part but for a slash at the end: as the gathering
+// makes the paths of a compile folder given in full.
+bool IsPlainFullPath(std::string_view path) {
+    if (path.empty() || path[0] != '/')
+        return false;
+    for (size_t start = 1; start < path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if ((part.empty() && end < path.size()) || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string FullPath(const std::string& path) {
-    std::string full = fs::absolute(path).lexically_normal().string();
+    std::string full =
+        IsPlainFullPath(path) ? path : fs::absolute(path).lexically_normal().string();
     while (full.size() > 1 && full.back() == '/')
         full.pop_back();
     return full;

@@ -58,6 +58,8 @@ private:
     };
     // Moves past a line end, or past a byte of a line; false for the LF of a CR LF.
     static bool Step(Position& at, char c);
+    // Moves past every byte of the piece, as Step one at a time.
+    static void Skip(Position& at, std::string_view piece);
 
     std::string firstLine_; // its last bytes, as many as the marker has but one
     bool inFirstLine_ = true;

@@ -4,37 +4,74 @@
 #include "text.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iterator>
+#include <memory>
+#include <sys/stat.h>
 
 namespace paginor {
 
 namespace {
 
-namespace fs = std::filesystem;
+struct FolderClose {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+FileFacts FactsOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), st.st_mtime};
+}
 
 // `dir` ends in '/'. Files of a folder come before those of its subfolders, each group in
-// name order, so that two scans of one tree list the same.
+// name order, so that two scans of one tree list the same. Each file is looked at by its name
+// within the open folder: a look along its whole path costs more than the rest of its gathering.
 void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& found) {
-    std::vector<std::string> files;
+    const std::unique_ptr<DIR, FolderClose> folder(::opendir(dir.c_str()));
+    if (!folder)
+        return;
+    const int fd = ::dirfd(folder.get());
+    std::vector<SourceFile> files;
     std::vector<std::string> folders;
-    std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ignored)) // a link to a file counts as the file
-            files.push_back(name);
-        else if (recurse && it->is_directory(ignored) && !it->is_symlink(ignored))
-            folders.push_back(name);
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat st {};
+        if (type == DT_UNKNOWN) { // a file system that does not tell
+            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = IFTODT(st.st_mode);
+        }
+        if (type == DT_DIR) { // never a link
+            if (recurse)
+                folders.push_back(name);
+            continue;
+        }
+        // A link to a file counts as the file.
+        if ((type == DT_REG || type == DT_LNK) && ::fstatat(fd, name.c_str(), &st, 0) == 0 &&
+            S_ISREG(st.st_mode))
+            files.push_back({dir + name, "", true, FactsOf(st)});
     }
-    std::sort(files.begin(), files.end());
+    const auto byName = [](const SourceFile& a, const SourceFile& b) {
+        return a.name < b.name;
+    };
+    std::sort(files.begin(), files.end(), byName);
     std::sort(folders.begin(), folders.end());
-    for (const std::string& name : files)
-        found.push_back({dir + name, "", true});
+    found.insert(found.end(), std::make_move_iterator(files.begin()),
+                 std::make_move_iterator(files.end()));
     for (const std::string& name : folders)
         AddFolder(dir + name + "/", recurse, found);
 }
 
 } // namespace
+
+std::optional<FileFacts> LookAtFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FactsOf(st);
+}
 
 std::vector<SourceFile> GatherFiles(const CompilerSettings& settings) {
     std::vector<SourceFile> found;

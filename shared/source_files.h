@@ -4,10 +4,25 @@
 
 #include "compiler_settings.h"
 
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace paginor {
+
+// What a look at a regular file found: which file it is, its size and its modification time.
+struct FileFacts {
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint64_t size = 0;
+    time_t time = 0;
+};
+
+// The facts of the regular file at `path` (a link followed); none for anything else.
+std::optional<FileFacts> LookAtFile(const std::string& path);
 
 // One entry of the source file list. `name` is what the list shows and what the compile
 // tests and reads: a full path, or a bare name that is looked for in the current folder.
@@ -15,10 +30,14 @@ namespace paginor {
 // of one formed from `name`; it puts files that the viewer looks for only at the root of its
 // extraction folder (the logo, the click sound) at the root of the archive.
 // `gathered` marks an entry that a compile found rather than the author dropped or listed.
+// `facts`, set on an entry that a folder's listing found, is what that listing saw of the
+// file, so that a compile need not look at each file again; it is no part of what the entry
+// names.
 struct SourceFile {
     std::string name;
     std::string archiveName;
     bool gathered = false;
+    std::optional<FileFacts> facts = std::nullopt;
 
     bool operator==(const SourceFile& other) const {
         return name == other.name && archiveName == other.archiveName && gathered == other.gathered;
@@ -30,8 +49,8 @@ struct SourceFile {
 // pictures, then the logo and the click sound under their full names with their bare names
 // as archive names, each marked as gathered. A compile directory that does not exist and blank
 // fields add nothing.
-// Only regular files are listed; links to folders are not followed, so no folder is
-// searched twice.
+// Only regular files are listed, each with its facts; links to folders are not followed, so no
+// folder is searched twice. The pictures, the logo and the click sound carry no facts.
 std::vector<SourceFile> GatherFiles(const CompilerSettings& settings);
 
 } // namespace paginor

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace paginor {
 
@@ -64,6 +65,21 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
+}
+
+// Horspool's search: the last byte under the window tells how far the part can move on.
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
+    if (part.empty())
+        return true;
+    std::array<size_t, 256> skip;
+    skip.fill(part.size());
+    for (size_t i = 0; i + 1 < part.size(); ++i)
+        skip[static_cast<unsigned char>(UpperByte(part[i]))] = part.size() - 1 - i;
+    for (size_t at = 0; at + part.size() <= text.size();
+         at += skip[static_cast<unsigned char>(UpperByte(text[at + part.size() - 1]))])
+        if (EqualIgnoringAsciiCase(text.substr(at, part.size()), part))
+            return true;
+    return false;
 }
 
 namespace {

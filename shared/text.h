@@ -23,6 +23,8 @@ std::string LowerAscii(std::string_view text);
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 bool Contains(std::string_view text, std::string_view part);
+// Contains after UpperAscii on both sides, without a copy of the text.
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part);
 
 // The text with every byte that could steer a terminal written as \xNN: control characters
 // (bytes 0 to 31 and 127), the C1 controls in UTF-8 (U+0080 to U+009F) and bytes that are no

@@ -33,13 +33,18 @@ constexpr size_t kStreamBlock = 1 << 18;
 // the deflated bytes held (open files hold nothing until a deflater reads them).
 constexpr size_t kMaxJobs = 32;
 constexpr uint64_t kJobBytes = 8 << 20;
+constexpr size_t kWakeRun = kMaxJobs / 4;
 // libdeflate's level 7 deflates a page of ordinary size as small as zlib's level 9, in half the
 // time of its own level 9; a larger file (a search index, a long table of contents) repeats
 // itself over longer stretches and pays for level 8. Python's documentation gives an archive
 // of 12.86 MB against zip -9's 12.92 MB (level 9 throughout: 12.77 MB); levels 10 to 12 are
-// many times slower.
+// many times slower. A page of a few kilobytes gives little to choose from: level 4 deflates
+// it within 2% of level 7 in half the time (20,000 such pages: 10.77 MB against 10.61 MB, where
+// zip -9 makes 13.46 MB of the archive).
+constexpr int kSmallPageLevel = 4;
 constexpr int kPageLevel = 7;
 constexpr int kLargeFileLevel = 8;
+constexpr uint64_t kSmallPage = 8 << 10;
 constexpr uint64_t kLargeFile = 1 << 20;
 
 bool IsAscii(const std::string& text) {
@@ -106,6 +111,28 @@ struct CompressorFree {
     }
 };
 
+// One deflater's compressor for each level it uses.
+class Compressors {
+public:
+    Compressors()
+        : small_(libdeflate_alloc_compressor(kSmallPageLevel)),
+          page_(libdeflate_alloc_compressor(kPageLevel)),
+          large_(libdeflate_alloc_compressor(kLargeFileLevel)) {}
+
+    bool Allocated() const { return small_ && page_ && large_; }
+
+    // The compressor for bytes of that size.
+    libdeflate_compressor* For(size_t size) const {
+        return size <= kSmallPage ? small_.get() : size <= kLargeFile ? page_.get() : large_.get();
+    }
+
+private:
+    using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+    const Compressor small_;
+    const Compressor page_;
+    const Compressor large_;
+};
+
 std::string FolderOf(const std::string& file) {
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
@@ -161,17 +188,27 @@ public:
             thread.join();
     }
 
+    // Sleeping deflaters are woken for a run of jobs rather than for each: waking one costs
+    // more than deflating a small page.
     void Add(std::shared_ptr<Job> job) {
+        bool wake = false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(std::move(job));
+            wake = sleeping_ > 0 && queue_.size() >= kWakeRun;
         }
-        wake_.notify_one();
+        if (wake)
+            wake_.notify_all();
     }
 
+    // Returns once the job is deflated. Only the deflater that finishes it wakes this thread.
     void Wait(const Job& job) {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (!job.done && sleeping_ > 0)
+            wake_.notify_all(); // for a run shorter than kWakeRun
+        awaited_ = &job;
         done_.wait(lock, [&] { return job.done; });
+        awaited_ = nullptr;
     }
 
 private:
@@ -194,59 +231,64 @@ private:
     };
 
     void Work() {
-        const std::unique_ptr<libdeflate_compressor, CompressorFree> pageCompressor(
-            libdeflate_alloc_compressor(kPageLevel));
-        const std::unique_ptr<libdeflate_compressor, CompressorFree> largeFileCompressor(
-            libdeflate_alloc_compressor(kLargeFileLevel));
+        const Compressors compressors;
         Buffers buffers;
         for (;;) {
             std::shared_ptr<Job> job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
+                ++sleeping_;
                 wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                --sleeping_;
                 if (stopping_)
                     return;
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
             try {
-                if (!pageCompressor || !largeFileCompressor)
+                if (!compressors.Allocated())
                     throw FileError("Cannot compress " + job->path + ": out of memory");
                 if (job->in.get() >= 0 && job->statSize > kWholeFileLimit)
                     Stream(*job, buffers);
                 else
-                    Deflate(*job, pageCompressor.get(), largeFileCompressor.get(), buffers);
+                    Deflate(*job, compressors, buffers);
             } catch (...) {
                 job->error = std::current_exception();
             }
             job->in = Descriptor();
             buffers.Trim();
+            bool awaited = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
+                awaited = awaited_ == job.get();
             }
-            done_.notify_all();
+            if (awaited)
+                done_.notify_one();
         }
     }
 
-    // Reads the job's file to its end, also when it grew since it was looked at.
+    // Reads the job's file to its end, also when it grew since it was looked at. A read that
+    // stops short with the size looked at in ends it: the file held no more when it was read.
     static void ReadWhole(Job& job, std::string& input) {
         input.resize(job.statSize + 1);
         size_t size = 0;
         for (;;) {
-            const long n = ReadUpTo(job.in.get(), input.data() + size, input.size() - size);
+            const ssize_t n = ::read(job.in.get(), input.data() + size, input.size() - size);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0)
                 throw FileErrorFromErrno("Cannot read file", job.path);
             size += static_cast<size_t>(n);
-            if (size < input.size())
+            if (n == 0 || (size >= job.statSize && size < input.size()))
                 break;
-            input.resize(input.size() * 2);
+            if (size == input.size())
+                input.resize(input.size() * 2);
         }
         input.resize(size);
     }
 
-    static void Deflate(Job& job, libdeflate_compressor* pageCompressor,
-                        libdeflate_compressor* largeFileCompressor, Buffers& buffers) {
+    static void Deflate(Job& job, const Compressors& compressors, Buffers& buffers) {
         std::string_view content = job.bytes;
         if (job.in.get() >= 0) {
             ReadWhole(job, buffers.input);
@@ -261,8 +303,7 @@ private:
                 content = buffers.changed;
             }
         }
-        libdeflate_compressor* compressor =
-            content.size() > kLargeFile ? largeFileCompressor : pageCompressor;
+        libdeflate_compressor* compressor = compressors.For(content.size());
         std::vector<unsigned char>& output = buffers.output;
         output.resize(libdeflate_deflate_compress_bound(compressor, content.size()));
         const size_t deflated = libdeflate_deflate_compress(
@@ -349,6 +390,8 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<std::shared_ptr<Job>> queue_;
+    const Job* awaited_ = nullptr; // what the adding thread waits for
+    unsigned sleeping_ = 0;        // deflaters waiting for jobs
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -366,10 +409,18 @@ ZipWriter::~ZipWriter() = default;
 
 bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
                         std::unique_ptr<EntryFilter> filter) {
-    if (!FileExists(path))
+    // No look before the file is opened: a look along the whole path costs as much as the open.
+    // O_NONBLOCK keeps a pipe from holding the archive up.
+    Descriptor in(Open(path));
+    if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR))
         return false;
     struct stat st {};
-    Descriptor in = OpenRegularFile(path, &st);
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+        throw FileErrorFromErrno("Cannot open file", path);
+    if (S_ISDIR(st.st_mode))
+        return false;
+    if (!S_ISREG(st.st_mode))
+        throw FileError("Cannot open file " + path + ": it is not a regular file");
     auto job = std::make_shared<Job>();
     job->statSize = static_cast<uint64_t>(st.st_size);
     job->entry = NewEntry(entryName, path, job->statSize, st.st_mtime);
@@ -378,6 +429,20 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
     job->filter = std::move(filter);
     AddJob(std::move(job));
     return true;
+}
+
+int ZipWriter::Open(const std::string& path) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return ::open(path.c_str(), kFlags);
+    if (folderFd_.get() < 0 || path.compare(0, slash, folder_) != 0 || folder_.size() != slash) {
+        folder_ = path.substr(0, slash);
+        folderFd_ = Descriptor(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folderFd_.get() < 0)
+            return -1;
+    }
+    return ::openat(folderFd_.get(), path.c_str() + slash + 1, kFlags);
 }
 
 void ZipWriter::AddBytes(const std::string& entryName, std::string bytes, time_t time) {

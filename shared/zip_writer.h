@@ -50,7 +50,9 @@ public:
     // outside ASCII is stored as UTF-8 and flagged so. Returns false, writing nothing, when there
     // is no such file. FileError when it is not a regular file or cannot be read, when the
     // archive cannot be written, or when it would pass the format's 4 GiB or 65535 entries.
-    // The entry holds what `filter`, when given, makes of the file.
+    // The entry holds what `filter`, when given, makes of the file. The file is opened before
+    // it is looked at: opening a device can have effects of its own, so only what was found to
+    // be a regular file is given.
     bool AddFile(const std::string& path, const std::string& entryName,
                  std::unique_ptr<EntryFilter> filter = nullptr);
     // Adds the bytes under `entryName` as AddFile does, dated `time`.
@@ -81,6 +83,8 @@ private:
     void AddJob(std::shared_ptr<Job> job);
     // Writes the oldest job once it is deflated.
     void WriteNextJob();
+    // Opens the file for reading; -1 with errno when it cannot be.
+    int Open(const std::string& path);
     void Emit(const void* data, size_t size);
     void Flush();
     void CheckLimit(uint64_t value) const;
@@ -94,6 +98,10 @@ private:
     std::deque<std::shared_ptr<Job>> jobs_;
     uint64_t jobBytes_ = 0;
     std::vector<char> copyBlock_; // carries streamed entries into the archive
+    // The folder of the last file added, open, so that the files of one folder are opened by
+    // their names within it rather than along their whole paths.
+    std::string folder_;
+    Descriptor folderFd_;
     std::unique_ptr<Deflaters> deflaters_;
 };
 

@@ -25,6 +25,9 @@ TEST(EntryNaming, NamesAreRelativeToTheBook) {
              Case{"/home/ann/./Lighthouse",
                   {"/home/ann/Lighthouse/../Lighthouse/a.html", ""},
                   "Lighthouse/a.html"},
+             Case{"/home/ann/Lighthouse/.",
+                  {"/home/ann/Lighthouse//img/./a.gif", ""},
+                  "Lighthouse/img/a.gif"},
              // From elsewhere: a name of its own.
              Case{"/home/ann/Lighthouse", {"/home/ann/Downloads/extra.html", ""}, "extra.html"},
              Case{"/home/ann/Lighthouse", {"/home/ann/Lighthouse-old/a.html", ""}, "a.html"},

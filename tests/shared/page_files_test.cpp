@@ -93,6 +93,39 @@ TEST(EncipherPage, RefusesAPageThatWouldEncipherToACarriageReturn) {
     EXPECT_EQ(enciphered, "untouched");
 }
 
+// Plain text moves the look on without a look at each byte: the column where a later piece's
+// byte lands must be the one it has in the whole page. 0xFE enciphers to a CR in the first
+// column of a line, not in the third or the fourth.
+TEST(PageEncipherer, PiecesGiveTheWholePagesVerdict) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        EncipherResult verdict;
+    };
+    for (const Case& c : {
+             Case{"FirstColumn", {"\xFE"}, EncipherResult::WouldBeDamaged},
+             Case{"ThirdColumn", {"ab", "\xFE"}, EncipherResult::Enciphered},
+             Case{"AfterCrLf", {"ab\r\n", "\xFE"}, EncipherResult::WouldBeDamaged},
+             Case{"AfterCrLfSplit", {"ab\r", "\n\xFE"}, EncipherResult::WouldBeDamaged},
+             Case{"AfterLoneLf", {"ab\n", "", "\xFE"}, EncipherResult::WouldBeDamaged},
+             Case{"LineGoesOn", {"x\nab", "c", "\xFE"}, EncipherResult::Enciphered},
+             Case{"KeyWrapsAround",
+                  {std::string(CipherKeyText.size() - 1, 'a'), "b", "\xFE"},
+                  EncipherResult::WouldBeDamaged},
+         }) {
+        SCOPED_TRACE(c.name);
+        PageEncipherer encipherer;
+        std::string whole;
+        for (const std::string& piece : c.pieces) {
+            encipherer.Look(piece);
+            whole += piece;
+        }
+        EXPECT_EQ(encipherer.Verdict(), c.verdict);
+        std::string enciphered;
+        EXPECT_EQ(EncipherPage(whole, enciphered), c.verdict);
+    }
+}
+
 TEST(PageFiles, HeaderMustBeTheWholeFirstLine) {
     test::ScratchDir dir;
     for (const std::string header : {"THIS FILE IS {~ENCRYPTED~} ", "this file is {~encrypted~}"}) {

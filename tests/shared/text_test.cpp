@@ -36,6 +36,29 @@ TEST(Text, CaseRulesTouchAsciiLettersOnly) {
     EXPECT_FALSE(EqualIgnoringAsciiCase("ab", "abc"));
 }
 
+// The search moves on by more than a byte: what it passes over must not hold the part.
+TEST(Text, ContainsIgnoringAsciiCase) {
+    struct Case {
+        const char* text;
+        const char* part;
+        bool holds;
+    };
+    for (const Case& c : {
+             Case{"<FrameSet cols=2>", "FRAMESET", true},
+             Case{"a frameset", "FRAMESET", true},
+             Case{"framesetx", "FRAMESET", true},
+             Case{"FRAMESE FRAMES ET", "FRAMESET", false},
+             Case{"aaaab", "AAAB", true},
+             Case{"abab-ababc", "ABABC", true},
+             Case{"\xE9t\xE9", "\xC9T\xC9", false},
+             Case{"SET", "FRAMESET", false},
+             Case{"", "", true},
+         }) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.part);
+        EXPECT_EQ(ContainsIgnoringAsciiCase(c.text, c.part), c.holds);
+    }
+}
+
 TEST(Text, EscapeControlsKeepsTextAndEscapesWhatSteersATerminal) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"books/html/Index.html", "books/html/Index.html"},

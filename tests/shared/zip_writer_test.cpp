@@ -65,7 +65,10 @@ protected:
         EXPECT_TRUE(
             writer.AddFile(Dated(dir_.Write("src/Übersicht.html", "ü"), k2001), "Übersicht.html"));
         writer.AddBytes("PAGSET.CFG", "[Window]\r\n", k2001);
-        EXPECT_FALSE(writer.AddFile(dir_ / "src/missing.html", "missing.html"));
+        // Nothing there to add: no file, no folder, a folder, a file taken for a folder.
+        for (const char* gone : {"src/missing.html", "gone/missing.html", "src/Chapters",
+                                 "src/empty.txt/missing.html"})
+            EXPECT_FALSE(writer.AddFile(dir_ / gone, "missing.html")) << gone;
         writer.Finish();
     }
 
