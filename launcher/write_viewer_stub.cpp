@@ -13,8 +13,12 @@ int main(int argc, char** argv) {
     try {
         const std::string launcher = paginor::ReadFileBytes(argv[1]);
         const std::string viewer = paginor::ReadFileBytes(argv[2]);
-        paginor::ReplaceFileAtomically(argv[3],
-                                       launcher + paginor::StubHeader(viewer.size(), 0) + viewer);
+        const std::string stub = launcher + paginor::StubHeader(viewer.size(), 0) + viewer;
+        // A program: the installed viewer and the tests start it as it is.
+        paginor::FileReplacement out(argv[3]);
+        if (!paginor::WriteAll(out.fd(), stub.data(), stub.size()))
+            throw paginor::FileErrorFromErrno("Cannot write file", argv[3]);
+        out.Commit(0755);
     } catch (const paginor::FileError& e) {
         std::cerr << "write_viewer_stub: " << e.what() << "\n";
         return 1;
