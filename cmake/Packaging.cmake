@@ -13,6 +13,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
 add_custom_target(package-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${PAGINOR_DOC_DIR})
+# What lintian is told of the launcher's static linking, and why.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME paginor)
 
 set(CPACK_PACKAGE_NAME paginor)
 set(CPACK_PACKAGE_VENDOR "the Paginor developers")
