@@ -6,18 +6,16 @@
 #include "text.h"
 
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
-    std::error_code error;
-    const std::string book = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const std::string book = paginor::RunningProgramFile();
     if (argc > 1 && std::strcmp(argv[1], "--list") == 0)
         return paginor::ListCommand(book, std::cout);
     try {
-        if (error)
-            throw paginor::FileError("Cannot find the book's own file /proc/self/exe: " +
-                                     error.message());
+        if (book.empty())
+            throw paginor::FileError(
+                "Cannot find the book's own file: /proc/self/exe is unreadable");
         paginor::StartViewer(book, argv);
     } catch (const paginor::FileError& e) {
         std::cerr << paginor::FilePart(argc > 0 ? argv[0] : book) << ": " << e.what() << "\n";

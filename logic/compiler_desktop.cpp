@@ -30,8 +30,7 @@ std::string CompanionFile(const std::string& programFolder, const std::string& n
 
 // Read without Qt: the command line asks before any application object exists.
 std::string RunningProgramFolder() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+    return std::filesystem::path(RunningProgramFile()).parent_path().string();
 }
 
 } // namespace

@@ -21,9 +21,8 @@ constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
 
 // The copy the runtime of a portable e-book carries, in share/ beside the program's bin/.
 std::string CarriedSoundFont() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    const std::filesystem::path program = paginor::RunningProgramFile();
+    if (program.empty())
         return ""; // never a path relative to the working folder
     return (program.parent_path().parent_path() / "share/sounds/sf2/TimGM6mb.sf2").string();
 }

@@ -70,6 +70,9 @@ bool IsRegularFile(const std::string& path);
 // the system does not tell.
 std::optional<uint64_t> FreeSpace(const std::string& folder);
 
+// The running program's own file, as /proc/self/exe names it; empty when it cannot be read.
+std::string RunningProgramFile();
+
 // True when the directory could be made current: it exists and may be searched.
 // One trailing separator is ignored.
 bool DirectoryExists(const std::string& dir);

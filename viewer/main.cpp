@@ -2,6 +2,7 @@
 #include "app_identity.h"
 #include "book_scheme.h"
 #include "engine_setup.h"
+#include "files.h"
 #include "pdf_export.h"
 #include "qt_dialogs.h"
 #include "quit_on_signals.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -44,8 +44,7 @@ std::string TakeBookFile() {
         book = named;
         ::unsetenv("PAGINOR_BOOK");
     } else {
-        std::error_code error;
-        book = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        book = paginor::RunningProgramFile();
     }
     ::prctl(PR_SET_NAME, paginor::FilePart(book).substr(0, 15).c_str());
     return book;
