@@ -43,10 +43,6 @@ uint64_t FileSize(int fd, const std::string& name) {
 
 } // namespace
 
-std::string MarkerContent() {
-    return std::string(1024, '\0') + "Paginor e-book" + "Lanterly Paginor 2.12";
-}
-
 void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
                 FileReplacement& target, const std::string& runtimeFile) {
     const Descriptor compiler = OpenRegularFile(compilerFile);

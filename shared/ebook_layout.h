@@ -3,17 +3,12 @@
 // starts at the second program header found in it.
 #pragma once
 
+#include "book_marker.h"
 #include "files.h"
 
 #include <string>
 
 namespace paginor {
-
-// The marker file that the compile archives first, on its own.
-inline constexpr char kMarkerFileName[] = "0000AAAA.0AA";
-
-// The marker's content: 1024 filler bytes and the product's two identification texts.
-std::string MarkerContent();
 
 // Writes the e-book into `target` and puts it under its name (mode 0755, replacing any file of
 // that name): the stub, from the second StubSignature of `compilerFile` to its end, followed by

@@ -1,6 +1,6 @@
 #include "zip_writer.h"
 
-#include "ebook_layout.h"
+#include "book_marker.h"
 #include "files.h"
 #include "zip_format.h"
 

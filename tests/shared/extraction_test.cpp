@@ -1,4 +1,4 @@
-#include "ebook_layout.h"
+#include "book_marker.h"
 #include "extraction.h"
 #include "files.h"
 #include "sample_bytes.h"

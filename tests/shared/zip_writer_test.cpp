@@ -1,4 +1,4 @@
-#include "ebook_layout.h"
+#include "book_marker.h"
 #include "files.h"
 #include "run_command.h"
 #include "scoped_env.h"
