@@ -82,8 +82,8 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 }
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
-    for (const char* target :
-         {"archive", "extraction", "config", "settings", "page_filter", "line_cipher"})
+    for (const char* target : {"archive", "extraction", "config", "settings", "page_filter",
+                               "line_cipher", "page_origins"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -102,6 +102,21 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
     }
     for (const char* page : {"extras/keepers-log.html", "extras/private-notes.html"})
         fs::copy_file(sampleBook + "/" + page, pages + FilePart(page));
+
+    // Addresses as pages write them: a host byte (the book, the opened folder), a byte for the
+    // root fallback, then the path.
+    const std::string addresses = Folder(out, "page_origins");
+    int address = 0;
+    const auto seed = [&](char host, char fallback, const std::string& path) {
+        ReplaceFileAtomically(addresses + "address-" + std::to_string(++address),
+                              std::string{host, fallback} + path);
+    };
+    seed(0, 0, "/index.html");
+    seed(0, 1, "/CHAPTERS/one.html");
+    seed(0, 0, "/chapters/../../secret.txt");
+    seed(0, 3, "/chapters/out.html");
+    seed(1, 0, "/inner/up/secret.txt");
+    seed(1, 4, "/../opened-other/secret.txt");
 
     // A few lines of the page with a page password, its comment among them, plain and
     // enciphered: the cipher is its own inverse, so both are its input.

@@ -1,14 +1,11 @@
 #include "book_scheme.h"
 
-#include "case_lookup.h"
 #include "file_kinds.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <climits>
-#include <cstdlib>
 
 namespace paginor {
 
@@ -18,71 +15,77 @@ std::string DocumentKey(const QUrl& url) {
     return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded).toStdString();
 }
 
-// Real paths, so that neither ".." nor a link leads out of an allowed folder.
-std::optional<std::string> RealPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return std::nullopt;
-    return std::string(resolved);
+PageAddress AddressOf(const QUrl& url) {
+    return {url.host().toStdString(), url.path(QUrl::FullyDecoded).toStdString()};
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port();
 }
 
 } // namespace
 
 void RegisterBookScheme() {
     QWebEngineUrlScheme scheme(BookScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // Like file: only local pages may open a book's pages.
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::SecureScheme);
+    // Hosts make origins: a script reads only files of its own page's host.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+PageOrigins& BookOrigins() {
+    static PageOrigins origins;
+    return origins;
+}
+
 QUrl BookUrl(const std::string& absolutePath) {
+    const std::optional<PageAddress> address = BookOrigins().AddressOf(absolutePath);
+    if (!address)
+        return {};
     QUrl url;
     url.setScheme(BookScheme);
-    url.setPath(QString::fromStdString(absolutePath));
+    url.setHost(QString::fromStdString(address->host));
+    url.setPath(QString::fromStdString(address->path));
     return url;
 }
 
 std::string BookPath(const QUrl& url) {
-    return url.scheme() == BookScheme ? url.path(QUrl::FullyDecoded).toStdString() : std::string();
+    if (url.scheme() != BookScheme)
+        return {};
+    return BookOrigins().PathOf(AddressOf(url)).value_or("");
 }
 
-void FileUrlBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (info.requestUrl().isLocalFile())
+PageRequestWatch::PageRequestWatch(BookSchemeHandler* scheme, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent), scheme_(scheme) {}
+
+void PageRequestWatch::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    const QUrl url = info.requestUrl();
+    if (url.isLocalFile()) {
         info.block(true);
+        return;
+    }
+    const QWebEngineUrlRequestInfo::ResourceType type = info.resourceType();
+    if (url.scheme() == BookScheme && (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+                                       type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame))
+        scheme_->ExpectDocumentRequest(url);
 }
 
 BookSchemeHandler::BookSchemeHandler(PageReader readPage, MissingPage missingPage, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), readPage_(std::move(readPage)),
       missingPage_(std::move(missingPage)) {}
 
+void BookSchemeHandler::SetBookFolder(const std::string& folder) {
+    BookOrigins().SetBookFolder(folder);
+}
+
 void BookSchemeHandler::AllowFolder(const std::string& folder) {
-    if (const std::optional<std::string> real = RealPath(folder))
-        allowedFolders_.insert(*real == "/" ? *real : *real + "/");
+    BookOrigins().AddFolder(folder);
 }
 
-bool BookSchemeHandler::IsAllowed(const std::string& file) const {
-    const std::optional<std::string> real = RealPath(file);
-    if (!real)
-        return false;
-    for (const std::string& folder : allowedFolders_)
-        if (real->compare(0, folder.size(), folder) == 0)
-            return true;
-    return false;
-}
-
-std::optional<std::string> BookSchemeHandler::FindBookFile(const std::string& path) const {
-    const auto find = [this](const std::string& candidate) {
-        if (awaitFile_)
-            awaitFile_(candidate);
-        return FindFileIgnoringCase(candidate);
-    };
-    std::optional<std::string> found = find(path);
-    if (!found && !serverRoot_.empty())
-        found = find(serverRoot_ + path);
-    if (found && !IsAllowed(*found))
+std::optional<std::string> BookSchemeHandler::FindBookFile(const QUrl& url) const {
+    if (url.scheme() != BookScheme)
         return std::nullopt;
-    return found;
+    return BookOrigins().FindFile(AddressOf(url), serverRoot_, awaitFile_);
 }
 
 void BookSchemeHandler::ExpectHistoryStep(const QUrl& url) {
@@ -91,6 +94,18 @@ void BookSchemeHandler::ExpectHistoryStep(const QUrl& url) {
 
 void BookSchemeHandler::ExpectFreshLoads() {
     historySteps_.clear();
+}
+
+void BookSchemeHandler::ExpectDocumentRequest(const QUrl& url) {
+    documentRequests_.insert(DocumentKey(url));
+}
+
+bool BookSchemeHandler::TakeDocumentRequest(const QUrl& url) {
+    const auto request = documentRequests_.find(DocumentKey(url));
+    if (request == documentRequests_.end())
+        return false;
+    documentRequests_.erase(request);
+    return true;
 }
 
 // The reader may show a modal prompt. Chromium runs none of its own work inside that prompt's
@@ -102,15 +117,24 @@ void BookSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestAborted);
         return;
     }
-    const std::string asked = BookPath(job->requestUrl());
-    const std::optional<std::string> path = FindBookFile(asked);
+    const QUrl url = job->requestUrl();
+    const bool document = TakeDocumentRequest(url);
+    // The files of a folder the reader opened go to its own pages, and to the frames the reader
+    // is shown; never to what a page of another origin reads or embeds.
+    if (url.host() != BookPagesHost && !document && !SameOrigin(job->initiator(), url)) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const std::optional<std::string> path = FindBookFile(url);
     if (!path) {
-        // A missing picture or style is no news to the reader.
-        if (MimeTypeOf(asked) != HtmlMimeType) {
+        // A missing picture, style or script, or whatever a script reads, is no news to the
+        // reader.
+        if (!document) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        missingPage_(asked);
+        const std::string asked = BookPath(url);
+        missingPage_(asked.empty() ? url.toString().toStdString() : asked);
         job->fail(QWebEngineUrlRequestJob::RequestAborted);
         return;
     }
@@ -127,7 +151,7 @@ void BookSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     std::string bytes;
     try {
-        bytes = DocumentBytes(*path, DocumentKey(job->requestUrl()));
+        bytes = DocumentBytes(*path, DocumentKey(url));
     } catch (const std::exception&) {
         job->fail(QWebEngineUrlRequestJob::RequestAborted);
         return;

@@ -1,7 +1,11 @@
 // Chromium reads every file of a book through the "book:" scheme, so that each HTML document,
 // top level or frame, can be changed on its way in, while links, pictures and history still
-// resolve against the document's own path (book:/tmp/paginor-x/chapters/one.html).
+// resolve against the document's own path (book://book/chapters/one.html). The host says whose
+// files an address reaches: the book's, or those of a folder the reader opened a file in, each
+// an origin of its own that no page of another can read.
 #pragma once
+
+#include "page_origins.h"
 
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
@@ -19,17 +23,26 @@ inline constexpr char BookScheme[] = "book";
 // Must run before the application object is made.
 void RegisterBookScheme();
 
+// The folders this process shows files of, each with the host of its addresses.
+PageOrigins& BookOrigins();
+
+// The address of a file in one of those folders; an empty address for a file in none.
 QUrl BookUrl(const std::string& absolutePath);
-// The file path a book URL stands for (its path, fully decoded); empty for an address of
-// another kind.
+// The file path a book address stands for; empty for an address of another kind or host.
 std::string BookPath(const QUrl& url);
 
-// The book's scheme is a local one, which Chromium lets load file: addresses: they would
-// reach all of the reader's disk past the book's own rules. Every such request is refused.
-class FileUrlBlocker : public QWebEngineUrlRequestInterceptor {
+class BookSchemeHandler;
+
+// Watches every request of the page display before it starts: file: addresses, which would reach
+// all of the reader's disk past the book's own rules, are refused; the scheme handler learns
+// which requests of its own are documents a frame navigates to.
+class PageRequestWatch : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    PageRequestWatch(BookSchemeHandler* scheme, QObject* parent);
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+private:
+    BookSchemeHandler* scheme_;
 };
 
 class BookSchemeHandler : public QWebEngineUrlSchemeHandler {
@@ -48,8 +61,10 @@ public:
     void SetServerRoot(const std::string& folder) { serverRoot_ = folder; }
     const std::string& ServerRoot() const { return serverRoot_; }
 
-    // Pages may load the files in this folder and below it: the book's extraction folder, and
-    // the folder of each file the reader opened. Nothing else of the reader's disk.
+    // The book's own files.
+    void SetBookFolder(const std::string& folder);
+    // The folder of a file the reader opened: its pages may load the files in it and below it,
+    // and nothing of the book's pages may read them.
     void AllowFolder(const std::string& folder);
 
     // Called with a path before the book's file there is looked for: it returns once that
@@ -57,9 +72,9 @@ public:
     using AwaitFile = std::function<void(const std::string& path)>;
     void SetAwaitFile(AwaitFile awaitFile) { awaitFile_ = std::move(awaitFile); }
 
-    // The book's file a path names: as written, in another letter case, or under the server
-    // root. Nothing for a file outside the allowed folders, as for one that does not exist.
-    std::optional<std::string> FindBookFile(const std::string& path) const;
+    // The file a book address names: as written, in another letter case, or under the server
+    // root, inside the folder of the address's host. Nothing for any other address.
+    std::optional<std::string> FindBookFile(const QUrl& url) const;
 
     // The viewer is ending: every later request fails without a word to the reader.
     void Close() { closed_ = true; }
@@ -69,22 +84,23 @@ public:
     void ExpectHistoryStep(const QUrl& url);
     // Any other navigation: every document is read afresh.
     void ExpectFreshLoads();
+    // A frame is about to ask for the document at `url` (told by the request watch).
+    void ExpectDocumentRequest(const QUrl& url);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     std::string DocumentBytes(const std::string& path, const std::string& key);
+    bool TakeDocumentRequest(const QUrl& url);
 
     PageReader readPage_;
     MissingPage missingPage_;
-    bool IsAllowed(const std::string& file) const;
 
     std::string serverRoot_;
     AwaitFile awaitFile_;
-    // Real paths, each ending in '/'.
-    std::set<std::string> allowedFolders_;
     bool closed_ = false;
     std::multiset<std::string> historySteps_;
+    std::multiset<std::string> documentRequests_;
     // Each HTML document as it was last served, by its URL without the fragment.
     std::map<std::string, std::string> served_;
 };

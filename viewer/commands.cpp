@@ -11,9 +11,11 @@
 #include "viewer_window.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QStandardPaths>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -40,6 +42,11 @@ constexpr char kDocumentsScript[] =
     "  return list;"
     "})(window)";
 
+QString ReadersFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 } // namespace
 
 void ViewerWindow::ConnectCommands() {
@@ -60,20 +67,22 @@ void ViewerWindow::ConnectCommands() {
     connect(panelButtons_[PrintButton], &QAbstractButton::clicked, this,
             &ViewerWindow::PrintIfPagesAllow);
 
-    auto* guard =
+    pageGuard_ =
         new PageGuard([this](const std::vector<std::string>& files) { TakeDroppedFiles(files); },
                       // Chromium's own keys too keep to the book's menu.
                       [this] { return config_.selectAllowed && pageMenu_ == fullMenu_; }, this);
-    guard->WatchWindow(this);
-    guard->WatchPageDisplay(pageView_);
+    pageGuard_->WatchWindow(this);
+    pageGuard_->WatchPageDisplay(pageView_);
     // Lives with the page.
-    new FormCapture(bookPage_,
-                    [this](const std::string& action, const std::vector<std::string>& results) {
-                        SubmitForm(action, results);
-                    });
+    new FormCapture(bookPage_, [this](const std::string& action, const std::string& address,
+                                      const std::vector<std::string>& results) {
+        SubmitForm(action, address, results);
+    });
 
     openDialog_ = [this]() -> std::optional<std::string> {
-        const QString chosen = QFileDialog::getOpenFileName(this, "Open", QString(), kOpenFilter);
+        // The reader's files, not the book's private folder.
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, "Open", ReadersFolder(), kOpenFilter);
         if (chosen.isEmpty())
             return std::nullopt;
         return chosen.toStdString();
@@ -91,28 +100,30 @@ const std::string& ViewerWindow::ServerRoot() const {
 }
 
 std::string ViewerWindow::CurrentDocument() const {
-    const std::string path = BookPath(pageView_->url());
+    const QUrl url = pageView_->url();
+    const std::string path = BookPath(url);
     if (path.empty())
         return path;
     // The file the page display was given for it.
-    return bookScheme_->FindBookFile(path).value_or(path);
+    return bookScheme_->FindBookFile(url).value_or(path);
 }
 
 void ViewerWindow::DocumentsOnDisplay(
     std::function<void(const std::vector<std::string>&)> then) const {
-    pageView_->page()->runJavaScript(
-        kDocumentsScript, QWebEngineScript::ApplicationWorld,
-        [this, then = std::move(then)](const QVariant& addresses) {
-            std::vector<std::string> documents;
-            for (const QVariant& address : addresses.toList()) {
-                const std::string path = BookPath(QUrl(address.toString()));
-                if (!path.empty())
-                    documents.push_back(bookScheme_->FindBookFile(path).value_or(path));
-            }
-            if (documents.empty())
-                documents.push_back(CurrentDocument());
-            then(documents);
-        });
+    pageView_->page()->runJavaScript(kDocumentsScript, QWebEngineScript::ApplicationWorld,
+                                     [this, then = std::move(then)](const QVariant& addresses) {
+                                         std::vector<std::string> documents;
+                                         for (const QVariant& address : addresses.toList()) {
+                                             const QUrl url(address.toString());
+                                             const std::string path = BookPath(url);
+                                             if (!path.empty())
+                                                 documents.push_back(
+                                                     bookScheme_->FindBookFile(url).value_or(path));
+                                         }
+                                         if (documents.empty())
+                                             documents.push_back(CurrentDocument());
+                                         then(documents);
+                                     });
 }
 
 QWebEnginePage* ViewerWindow::DisplayPage() const {
@@ -153,10 +164,24 @@ void ViewerWindow::ShowAbout() {
                      DecipherLine(kAboutHeading) + "\r\r" + DecipherLine(config_.contactText));
 }
 
-void ViewerWindow::SubmitForm(const std::string& action, const std::vector<std::string>& results) {
+// A form for a page of the book shows that page with the results as its query, whatever the
+// form's method; the page reads them as it would on a web server. The page's own script brings
+// such forms here only when it sends one itself (the reader's go straight to their frame).
+void ViewerWindow::SubmitForm(const std::string& action, const std::string& address,
+                              const std::vector<std::string>& results) {
+    QUrl page(QString::fromStdString(address));
+    if (page.scheme() == BookScheme) {
+        std::string query;
+        for (const std::string& result : results)
+            query += (query.empty() ? "" : "&") + result;
+        page.setQuery(QString::fromStdString(query));
+        pageView_->setUrl(page);
+        return;
+    }
     // Tolerant: the spaces that join a mail body's results travel as %20.
-    OpenOnDesktop(
-        QUrl(QString::fromStdString(FormSubmissionUrl(action, results)), QUrl::TolerantMode));
+    const QUrl url(QString::fromStdString(FormSubmissionUrl(action, results)), QUrl::TolerantMode);
+    if (ReaderAskedToLeave(url))
+        OpenOnDesktop(url);
 }
 
 } // namespace paginor

@@ -52,17 +52,17 @@ void FormCapture::SubmittedByScript(const QUrl& address) {
                              if (form.isEmpty() || DocumentOf(QUrl(form["address"].toString())) !=
                                                        DocumentOf(address))
                                  return;
-                             Submitted(form["action"].toString(), form["names"].toStringList(),
-                                       form["values"].toStringList());
+                             Submitted(form["action"].toString(), form["address"].toString(),
+                                       form["names"].toStringList(), form["values"].toStringList());
                          });
 }
 
-void FormCapture::Submitted(const QString& action, const QStringList& names,
+void FormCapture::Submitted(const QString& action, const QString& address, const QStringList& names,
                             const QStringList& values) {
     std::vector<std::string> results;
     for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
         results.push_back(FormResult(names[i], values[i]));
-    handler_(action.toStdString(), results);
+    handler_(action.toStdString(), address.toStdString(), results);
 }
 
 } // namespace paginor

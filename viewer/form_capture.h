@@ -20,15 +20,16 @@ class BookPage;
 class FormCapture : public QObject {
     Q_OBJECT
 public:
-    // The action as the form gave it and the results as "name=value" in document order.
-    using Handler =
-        std::function<void(const std::string& action, const std::vector<std::string>& results)>;
+    // The action as the form gave it, the address it resolves to in its page, and the results
+    // as "name=value" (each percent-encoded) in document order.
+    using Handler = std::function<void(const std::string& action, const std::string& address,
+                                       const std::vector<std::string>& results)>;
 
     FormCapture(BookPage* page, Handler handler);
 
     // Called by the script with the names and values of the controls a browser would send.
-    Q_INVOKABLE void Submitted(const QString& action, const QStringList& names,
-                               const QStringList& values);
+    Q_INVOKABLE void Submitted(const QString& action, const QString& address,
+                               const QStringList& names, const QStringList& values);
 
 private:
     void SubmittedByScript(const QUrl& address);

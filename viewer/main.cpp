@@ -1,8 +1,9 @@
 // The viewer. Every e-book is this program with the book appended to it.
-#include "app_identity.h"
+#include "book_identity.h"
 #include "book_scheme.h"
 #include "engine_setup.h"
 #include "files.h"
+#include "list_command.h"
 #include "pdf_export.h"
 #include "qt_dialogs.h"
 #include "quit_on_signals.h"
@@ -59,7 +60,13 @@ std::optional<std::string> Parameter(int argc, char** argv, int index) {
 int ShowBook(const std::string& book, int argc, char** argv,
              paginor::QuitOnSignals& quitOnSignals) {
     paginor::QtDialogs dialogs;
-    paginor::SingleInstance instance(paginor::ApplicationIdentity(book));
+    std::string identity = book;
+    try {
+        identity = paginor::BookIdentity(book);
+    } catch (const paginor::FileError& error) {
+        // The start-up says itself what is wrong with the book.
+    }
+    paginor::SingleInstance instance(identity);
     paginor::ViewerWindow window(dialogs, {book, Parameter(argc, argv, 1), &instance});
     if (window.BookRefused())
         return 1;
@@ -75,6 +82,11 @@ int ShowBook(const std::string& book, int argc, char** argv,
 
 } // namespace
 
+// An option, rather than a file: a file whose name begins with '-' is given as ./-name.
+bool IsOption(const std::string& argument) {
+    return argument.size() > 1 && argument.front() == '-';
+}
+
 int main(int argc, char** argv) {
     const std::string name = paginor::FilePart(argc > 0 ? argv[0] : "browser");
     const std::string first = Parameter(argc, argv, 1).value_or("");
@@ -83,9 +95,16 @@ int main(int argc, char** argv) {
         std::cout << Usage(name);
         return 0;
     }
+    if (first == "--list")
+        return paginor::ListCommand(book, std::cout);
     const bool exportPdf = first == "--export-pdf";
     if (exportPdf && argc < 3) {
         std::cerr << Usage(name);
+        return 2;
+    }
+    if (!exportPdf && IsOption(first)) {
+        std::cerr << name << ": unknown option " << paginor::EscapeControls(first) << "\n"
+                  << Usage(name);
         return 2;
     }
     if (!exportPdf && !paginor::WindowSystemAvailable()) {

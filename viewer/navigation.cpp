@@ -2,7 +2,9 @@
 // history, clicked links, page sounds and the click sound.
 #include "book_scheme.h"
 #include "explorer_button.h"
+#include "hovered_link.h"
 #include "link_rules.h"
+#include "page_guard.h"
 #include "sound_player.h"
 #include "viewer_files.h"
 #include "viewer_window.h"
@@ -11,6 +13,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <iostream>
 
 namespace paginor {
 
@@ -33,7 +36,26 @@ QUrl DesktopUrl(const QUrl& url) {
     return file;
 }
 
+// A page of the book is known by its path, whatever query it is given; any other address by all
+// of it.
+std::string LinkRuleText(const QUrl& url) {
+    if (!IsBookUrl(url))
+        return url.toString().toStdString();
+    return url.path(QUrl::FullyDecoded).toStdString() + (url.hasFragment() ? "#" : "");
+}
+
 } // namespace
+
+bool ViewerWindow::ReaderAskedToLeave(const QUrl& url) {
+    if (pageGuard_->TakeReaderAct())
+        return true;
+    std::cerr << "Not opened without a click or key of the reader's: "
+              << url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                     .toString(QUrl::FullyEncoded)
+                     .toStdString()
+              << "\n";
+    return false;
+}
 
 void ViewerWindow::ConnectNavigation() {
     connect(menuCommands_[BackCommand], &QAction::triggered, this, &ViewerWindow::GoBack);
@@ -53,6 +75,38 @@ void ViewerWindow::ConnectNavigation() {
     connect(page, &QWebEnginePage::loadFinished, this, &ViewerWindow::UpdateHistoryButtons);
     // Nothing to go back or forward to yet.
     UpdateHistoryButtons();
+
+    connect(page, &QWebEnginePage::titleChanged, this, &ViewerWindow::ShowPageTitle);
+    auto* hovered = new HoveredLink(pageView_);
+    connect(page, &QWebEnginePage::linkHovered, this,
+            [this, hovered](const QString& link) { hovered->Show(LinkTarget(QUrl(link))); });
+}
+
+// The page's own title before the book's caption; a page without one shows its address as
+// its title, which says nothing the caption does not.
+void ViewerWindow::ShowPageTitle(const QString& title) {
+    const QString caption = QString::fromStdString(config_.caption);
+    const QUrl shown = pageView_->url();
+    if (title.isEmpty() || title == shown.toString() || title == shown.toDisplayString() ||
+        title == caption)
+        setWindowTitle(caption);
+    else
+        setWindowTitle(title + " \u2013 " + caption);
+}
+
+// A page of the book by its path in the book; a file the reader opened by its path on disk;
+// anything else by its address.
+QString ViewerWindow::LinkTarget(const QUrl& link) const {
+    if (!IsBookUrl(link))
+        return link.toDisplayString();
+    const std::string path = BookPath(link);
+    QString shown = QString::fromStdString(
+        link.host() == BookPagesHost ? link.path(QUrl::FullyDecoded).toStdString() : path);
+    if (link.hasQuery())
+        shown += "?" + link.query(QUrl::FullyDecoded);
+    if (link.hasFragment())
+        shown += "#" + link.fragment(QUrl::FullyDecoded);
+    return shown;
 }
 
 void ViewerWindow::StartSounds() {
@@ -111,20 +165,27 @@ void ViewerWindow::UpdateHistoryButtons() {
 
 // Chromium hands over the link resolved against its own page: a relative link to a file is
 // found beside the page that holds it, in whatever folder that page lies.
-bool ViewerWindow::FollowLink(const QUrl& url) {
-    PlayClickSound();
-    switch (ClassifyLink(url.toString().toStdString())) {
+bool ViewerWindow::FollowLink(const QUrl& url, bool clicked) {
+    if (clicked)
+        PlayClickSound();
+    switch (ClassifyLink(LinkRuleText(url))) {
     case LinkAction::Follow:
         return false;
     case LinkAction::OpenAddress:
-        OpenOnDesktop(DesktopUrl(url));
+        if (ReaderAskedToLeave(url))
+            OpenOnDesktop(DesktopUrl(url));
         break;
     case LinkAction::OpenFile:
+        if (!ReaderAskedToLeave(url))
+            break;
         if (soundPlayer_)
             soundPlayer_->Close();
         if (IsBookUrl(url)) {
-            const std::string path = LinkToPath(BookPath(url));
-            const std::string file = bookScheme_->FindBookFile(path).value_or(path);
+            QUrl written = url;
+            written.setPath(
+                QString::fromStdString(LinkToPath(url.path(QUrl::FullyDecoded).toStdString())),
+                QUrl::DecodedMode);
+            const std::string file = bookScheme_->FindBookFile(written).value_or(BookPath(written));
             OpenOnDesktop(QUrl::fromLocalFile(QString::fromStdString(file)));
         } else {
             OpenOnDesktop(url);
@@ -145,7 +206,7 @@ void ViewerWindow::PlayPageSound(const std::string& source, const std::string& d
     const QUrl url = BookUrl(document).resolved(asked);
     if (!IsBookUrl(url))
         return;
-    if (const std::optional<std::string> file = bookScheme_->FindBookFile(BookPath(url)))
+    if (const std::optional<std::string> file = bookScheme_->FindBookFile(url))
         soundPlayer_->Play(*file);
 }
 

@@ -12,6 +12,9 @@ namespace paginor {
 
 namespace {
 
+// As long as Chromium counts a click or key as the reader's own.
+constexpr std::chrono::seconds kReaderActLifespan(5);
+
 // Copying cuts too, where the page has a field to cut from.
 bool SelectsOrCopies(const QKeyEvent& key) {
     return key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) ||
@@ -36,8 +39,26 @@ void PageGuard::WatchPageDisplay(QWidget* display) {
         inner->installEventFilter(this);
 }
 
+bool PageGuard::TakeReaderAct() {
+    if (readerActTaken_ || std::chrono::steady_clock::now() - lastReaderAct_ > kReaderActLifespan)
+        return false;
+    readerActTaken_ = true;
+    return true;
+}
+
+void PageGuard::NoteReaderAct(QObject* watched) {
+    if (watched != display_ && watched->parent() != display_)
+        return;
+    lastReaderAct_ = std::chrono::steady_clock::now();
+    readerActTaken_ = false;
+}
+
 bool PageGuard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        NoteReaderAct(watched);
+        break;
     case QEvent::ChildAdded:
         // Chromium makes a new inner widget for the page display now and then.
         if (QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -46,6 +67,8 @@ bool PageGuard::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
+        if (event->type() == QEvent::KeyPress)
+            NoteReaderAct(watched);
         if (SelectsOrCopies(*static_cast<QKeyEvent*>(event)) && !selectionAllowed_())
             return true;
         break;

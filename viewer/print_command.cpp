@@ -19,6 +19,16 @@ namespace {
 // Short work passes without a box.
 constexpr int kProgressDelayMilliseconds = 800;
 
+// The page's title as a file name (the dialog drops whatever follows its last '.'), or nothing
+// for a page that has none.
+QString PrintedFileName(QString title) {
+    title = title.simplified();
+    if (title.isEmpty() || title.startsWith("book:"))
+        return {};
+    title.replace('/', '-');
+    return title + ".pdf";
+}
+
 } // namespace
 
 void ViewerWindow::Print() {
@@ -65,6 +75,8 @@ void ViewerWindow::PrintView() {
         return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setPageMargins(PrintMarginsMillimetres, QPageLayout::Millimeter);
+    // The print dialog suggests a file named after the document, in the reader's home.
+    printer->setDocName(PrintedFileName(pageView_->title()));
     if (!printDialog_(*printer))
         return;
     printing_ = true;

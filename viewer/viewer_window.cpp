@@ -15,6 +15,7 @@
 #include "sound_player.h"
 #include "start_page.h"
 #include "system_dirs.h"
+#include "text.h"
 #include "viewer_files.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <algorithm>
+#include <iostream>
 #include <unistd.h>
 
 namespace paginor {
@@ -149,11 +151,12 @@ void ViewerWindow::BuildWindow() {
                                         },
                                         this);
     profile_->installUrlSchemeHandler(BookScheme, bookScheme_);
-    profile_->setUrlRequestInterceptor(new FileUrlBlocker(profile_));
+    profile_->setUrlRequestInterceptor(new PageRequestWatch(bookScheme_, profile_));
     pageView_ = new QWebEngineView(this);
     pageView_->setObjectName("FrameViewer1");
     bookPage_ = new BookPage(
-        profile_, bookScheme_, [this](const QUrl& url) { return FollowLink(url); }, pageView_);
+        profile_, bookScheme_,
+        [this](const QUrl& url, bool clicked) { return FollowLink(url, clicked); }, pageView_);
     bookPage_->setBackgroundColor(kDefaultBackground);
     // Chromium makes the page a new view for some loads (Home, Open, a drop...), which paints
     // white and does not have the keyboard: each load gets the colour again (which the page
@@ -202,6 +205,7 @@ void ViewerWindow::BuildMenus() {
     connect(panelButtons_[ExitButton], &QAbstractButton::clicked, this, &ViewerWindow::RequestQuit);
     ConnectNavigation();
     ConnectCommands();
+    ConnectDarkPages();
     ConnectBrowserKeys();
 }
 
@@ -228,8 +232,8 @@ void ViewerWindow::HandOverToRunningCopy(int) {
 void ViewerWindow::ShowHandedOverFile(const std::string& text, int tag) {
     if (tag != HandoverTag)
         return;
+    // Home stays the book's own.
     currentFile_ = text;
-    homeFile_ = currentFile_;
     currentExtension_ = UpperExtension(currentFile_);
     AwaitBookFiles();
     const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
@@ -250,7 +254,7 @@ void ViewerWindow::RunStartUp() {
     startDir_ = CurrentDirectory();
     try {
         extractionDir_ = TempDirectory();
-        bookScheme_->AllowFolder(extractionDir_);
+        bookScheme_->SetBookFolder(extractionDir_);
         unpacking_ = std::make_unique<BookUnpacking>(
             start_.archiveFile, extractionDir_,
             [this](const std::string& caption, const std::string& text) {
@@ -291,7 +295,13 @@ void ViewerWindow::RunStartUp() {
         bookFolder_ = rootDir_;
         ShowLogo();
 
-        if (start_.commandLineFile) {
+        const bool commandLineFileFound =
+            start_.commandLineFile && FindUnpacked(*start_.commandLineFile);
+        // A page the book does not hold leaves the reader at its start page, told why.
+        if (start_.commandLineFile && !commandLineFileFound)
+            std::cerr << "File not found - " << EscapeControls(*start_.commandLineFile)
+                      << ": the book's start page is shown instead\n";
+        if (commandLineFileFound) {
             currentFile_ = *start_.commandLineFile;
             rootDir_ = FolderOf(currentFile_);
             bookScheme_->SetServerRoot(rootDir_);

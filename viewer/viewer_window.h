@@ -35,6 +35,7 @@ class BookSearch;
 class BookUnpacking;
 class Dialogs;
 class ExplorerButton;
+class PageGuard;
 class SingleInstance;
 class SoundPlayer;
 
@@ -85,6 +86,8 @@ public:
 signals:
     // A print ended: written or sent to the printer, or not (cancelled, failed).
     void Printed(bool printed);
+    // The reader chose light or dark pages.
+    void DarkPagesChanged(bool dark);
 
     // The commands on the page on display, the files brought into view, the search and about
     // windows and submitted forms (commands.cpp, file_commands.cpp, print_command.cpp).
@@ -113,6 +116,10 @@ public:
     // The book offers its Search command.
     bool SearchAllowed() const;
 
+    // Pages shown dark, the reader's choice in the pop-up menu (dark_pages.cpp); off at start.
+    bool DarkPages() const;
+    void SetDarkPages(bool dark);
+
     // The search of the whole book (page_reading.cpp): its index, built on a thread of its own
     // from every file the book unpacked, once the first page has shown or the reader asks,
     // whichever comes first, and the whole book is unpacked.
@@ -138,10 +145,13 @@ private:
     void GoHome();
     void TakeDroppedFiles(const std::vector<std::string>& files);
     void ShowAbout();
-    void SubmitForm(const std::string& action, const std::vector<std::string>& results);
+    // `address`: where the form goes, as the page resolved its action.
+    void SubmitForm(const std::string& action, const std::string& address,
+                    const std::vector<std::string>& results);
     bool ShowCurrentFile();
 
     QPointer<QWidget> searchWindow_;
+    PageGuard* pageGuard_ = nullptr;
     OpenDialog openDialog_;
     PrintDialog printDialog_;
     // A print has not finished yet.
@@ -194,12 +204,22 @@ private:
     bool CanGoBack() const;
     bool CanGoForward() const;
     void UpdateHistoryButtons();
-    // True when the link was handed to the desktop; the view follows it otherwise.
-    bool FollowLink(const QUrl& url);
+    // The window's title: the page's and the book's caption.
+    void ShowPageTitle(const QString& title);
+    // Where a link leads, as the reader is told when the pointer is over it.
+    QString LinkTarget(const QUrl& link) const;
+    // True when the link was handed to the desktop, or refused; the view follows it otherwise.
+    bool FollowLink(const QUrl& url, bool clicked);
+    // Only the reader's own click or key sends something out of the book; a page's script on
+    // its own is refused, with a line on standard error.
+    bool ReaderAskedToLeave(const QUrl& url);
     // `source` as the page wrote it, `document` the page's file.
     void PlayPageSound(const std::string& source, const std::string& document);
     void PanelButtonClickSound(size_t button);
     void PlayClickSound();
+
+    void ConnectDarkPages();
+    void ApplyDarkPages(bool dark);
 
     // The keys a browser user expects (browser_keys.cpp).
     void ConnectBrowserKeys();
@@ -266,6 +286,7 @@ private:
     QMenu* aboutMenu_ = nullptr;
     QMenu* pageMenu_ = nullptr;
     std::array<QAction*, MenuCommandCount> menuCommands_{};
+    QAction* darkPagesCommand_ = nullptr;
     // Page sounds and the click; none before start-up, none for a run without a reader.
     std::unique_ptr<SoundPlayer> soundPlayer_;
 };

@@ -1,7 +1,8 @@
 // Runs in every document of the book, apart from the page's own scripts. A submitted form
 // never leaves through the page display: its action and its results go to the viewer, which
 // hands them to the desktop. Only the top document reaches the viewer's channel; frames pass
-// their forms up to it.
+// their forms up to it. A form for a page of the book shows that page, with the results as its
+// query, in the frame the form names.
 (function () {
     'use strict';
 
@@ -71,17 +72,61 @@
         return {names: names, values: values};
     }
 
+    function FrameNamed(w, name) {
+        for (var i = 0; i < w.frames.length; ++i) {
+            try {
+                if (w.frames[i].name === name)
+                    return w.frames[i];
+                var inner = FrameNamed(w.frames[i], name);
+                if (inner)
+                    return inner;
+            } catch (error) {
+                // A frame from elsewhere holds none of the book's.
+            }
+        }
+        return null;
+    }
+
+    // The book has one window: a new one is the whole view.
+    function TargetWindow(name) {
+        if (!name || name === '_self')
+            return window;
+        if (name === '_parent')
+            return window.parent;
+        if (name === '_top' || name === '_blank')
+            return window.top;
+        return FrameNamed(window.top, name) || window.top;
+    }
+
+    function IsBookAddress(address) {
+        try {
+            return new URL(address).protocol === 'book:';
+        } catch (error) {
+            return false;
+        }
+    }
+
+    function ShowBookPage(address, entries, target) {
+        var page = new URL(address);
+        var query = new URLSearchParams();
+        entries.names.forEach(function (name, i) {
+            query.append(name, entries.values[i]);
+        });
+        page.search = query.toString();
+        TargetWindow(target).location.assign(page.href);
+    }
+
     var viewer = null;
     var waiting = [];
 
     // Called by this document's frames too, in the same world.
-    window.paginorFormSubmitted = function (action, names, values) {
+    window.paginorFormSubmitted = function (action, address, names, values) {
         if (window !== window.top) {
-            window.top.paginorFormSubmitted(action, names, values);
+            window.top.paginorFormSubmitted(action, address, names, values);
         } else if (viewer) {
-            viewer.Submitted(action, names, values);
+            viewer.Submitted(action, address, names, values);
         } else {
-            waiting.push([action, names, values]);
+            waiting.push([action, address, names, values]);
         }
     };
 
@@ -89,7 +134,7 @@
         new QWebChannel(qt.webChannelTransport, function (channel) {
             viewer = channel.objects.paginorForms;
             waiting.forEach(function (form) {
-                viewer.Submitted(form[0], form[1], form[2]);
+                viewer.Submitted(form[0], form[1], form[2], form[3]);
             });
             waiting = [];
         });
@@ -142,11 +187,17 @@
         event.preventDefault();
         var form = event.target;
         var submitter = event.submitter || null;
-        var action = submitter && submitter.hasAttribute('formaction')
-            ? submitter.getAttribute('formaction') : form.getAttribute('action');
+        var ownAction = submitter && submitter.hasAttribute('formaction');
+        var action = ownAction ? submitter.getAttribute('formaction') : form.getAttribute('action');
+        var address = ownAction ? submitter.formAction : form.action;
         var entries = Entries(form, submitter);
+        if (IsBookAddress(address)) {
+            ShowBookPage(address, entries, submitter && submitter.hasAttribute('formtarget')
+                ? submitter.getAttribute('formtarget') : form.target);
+            return;
+        }
         try {
-            window.paginorFormSubmitted(action || '', entries.names, entries.values);
+            window.paginorFormSubmitted(action || '', address, entries.names, entries.values);
         } catch (error) {
             // A frame from elsewhere cannot reach the book's top document; its form goes nowhere.
         }

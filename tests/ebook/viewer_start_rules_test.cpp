@@ -1,8 +1,10 @@
-#include "app_identity.h"
+#include "book_identity.h"
 #include "file_kinds.h"
 #include "handover.h"
+#include "scratch_dir.h"
 #include "start_page.h"
 #include "window_size.h"
+#include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +24,24 @@ TEST(ChooseStartPage, LastMatchingEntryWinsComparedWithCase) {
     EXPECT_EQ(ChooseStartPage({"/x/intro/a.gif", "/x/b.htm"}, "intro"), "/x/intro/a.gif");
 }
 
-TEST(ApplicationIdentity, NameCutAtFirstDotWithLaterLettersInLowerCase) {
-    const struct {
-        const char* path;
-        const char* identity;
-    } cases[] = {
-        {"/home/u/books/Book.exe", "Book"},
-        {"/media/BOOK.EXE", "Book"},
-        {"book.exe", "book"},
-        {"/a/my.book.exe", "my"},
-        {"/a/my.other.exe", "my"},
-        {"/opt/LanternKeeper", "Lanternkeeper"},
-        {"/a/.hidden", ""},
-        {"/a/9LIVES", "9lives"},
+// Books of one file name are two books unless they hold the same; copies of one book, wherever
+// they lie, are one.
+TEST(BookIdentity, FollowsWhatTheBookHoldsNotItsName) {
+    test::ScratchDir dir;
+    const std::string viewer = "\x7f"
+                               "ELF viewer program";
+    const auto book = [&](const std::string& name, const std::string& page) {
+        return dir.Write(name, viewer + test::HandMadeArchive({{"index.html", page}}));
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ApplicationIdentity(c.path), c.identity) << c.path;
+    const std::string pydocs = book("books/pydocs", "<p>Python</p>");
+    const std::string copy = book("elsewhere/pydocs.v2", "<p>Python</p>");
+    const std::string other = book("other/pydocs", "<p>Lighthouse</p>");
+    EXPECT_EQ(BookIdentity(pydocs), BookIdentity(copy));
+    EXPECT_NE(BookIdentity(pydocs), BookIdentity(other));
+    // The viewer on its own is known by where it lies.
+    const std::string bare = dir.Write("bin/browser", viewer);
+    EXPECT_EQ(BookIdentity(bare), "file:" + bare);
+    EXPECT_NE(BookIdentity(bare), BookIdentity(dir.Write("bin2/browser", viewer)));
 }
 
 TEST(Handover, RoundTripsAndCutsTheTextTo255Bytes) {

@@ -253,7 +253,7 @@ TEST(ViewerPrint, ReadsThePageALinkFromTheRootShows) {
     test::ScriptedDialogs dialogs;
     ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
-    PageView(form)->setUrl(QUrl("book:/chapters/log.html"));
+    PageView(form)->setUrl(QUrl("book://book/chapters/log.html"));
     ASSERT_TRUE(WaitForLoad(form));
     EXPECT_EQ(form.CurrentDocument(), TempDirectory() + "chapters/log.html");
     Click(form, "ExplorerButton6");
@@ -503,10 +503,12 @@ TEST(ViewerFiles, PagesKeepTheDefaultBackground) {
 struct FormCase {
     const char* name;
     test::BookFiles book;
-    QString submit; // a script that submits, run in the page
+    // The elements the reader clicks with the mouse, one after the other ("; " between them).
+    QString submit;
+    // What reaches the desktop; empty: nothing, refused.
     std::string sent;
-    // `submit` names an element that the reader clicks with the mouse instead.
-    bool byMouse = false;
+    // `submit` is a script of the page's own that sends the form, with no reader's click.
+    bool byScript = false;
 };
 
 void PrintTo(const FormCase& c, std::ostream* os) {
@@ -534,17 +536,29 @@ TEST_P(ViewerForms, LeaveThroughTheDesktopAndNotThroughThePage) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return RunJavaScript(form, markedDocuments + "(window, true)") == "true"; },
         kLoadMilliseconds));
-    if (c.byMouse) {
+    testing::internal::CaptureStderr();
+    if (c.byScript) {
+        RunJavaScript(form, c.submit);
+    } else {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        test::ClickElement(form, c.submit);
-    } else {
-        RunJavaScript(form, c.submit);
+        for (const QString& element : c.submit.split("; "))
+            test::ClickElement(form, element);
     }
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.empty(); }, kLoadMilliseconds));
-    QTest::qWait(300);
-    EXPECT_EQ(desktop.opened, std::vector<std::string>{c.sent});
+    if (c.sent.empty()) {
+        QTest::qWait(1500);
+        EXPECT_TRUE(desktop.opened.empty());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      "Not opened without a click or key of the reader's: "
+                      "http://example.org/guest\n"),
+                  std::string::npos);
+    } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.empty(); }, kLoadMilliseconds));
+        QTest::qWait(300);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(desktop.opened, std::vector<std::string>{c.sent});
+    }
     EXPECT_EQ(RunJavaScript(form, markedDocuments + "(window, false)"), "true");
     EXPECT_EQ(form.CurrentDocument(), TempDirectory() + "index.html");
     EXPECT_TRUE(dialogs.messages.empty());
@@ -557,7 +571,7 @@ std::string FormPage(const std::string& action, const std::string& method,
 }
 
 const char kTwoResults[] = "<input name=a value=1><input name=b value=2>";
-const QString kSubmit = "document.getElementById('go').click()";
+const QString kSubmit = "document.getElementById('go')";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerForms,
@@ -592,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "<frame src='chapters/Form.html'></frameset>"},
              {"left.html", "<p>Contents</p>"},
              {"chapters/form.html", FormPage("mailto:keeper@example.org", "get", kTwoResults)}},
-            "window.frames[1].document.getElementById('go').click()",
+            "window.frames[1].document.getElementById('go')",
             "mailto:keeper@example.org?Subject=Mailed+Form&Body=a=1%20b=2"},
         FormCase{
             "ControlsAsABrowserSendsThem",
@@ -609,19 +623,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      "<input type=hidden name=h value='=#%'>"
                                      "<input type=submit name=other value=Other>"
                                      "<button name=send value='Send it' id=send>Send</button>")}},
-            "document.getElementById('send').click()",
+            "document.getElementById('send')",
             "http://example.org/guest?who=Ann%20%26%20Bob&tea=on&size=l&ch=1&ch=3"
             "&words=two%0D%0Alines&h=%3D%23%25&send=Send%20it"},
-        // form.submit() fires no submit event: the page refuses the navigation instead.
-        FormCase{
-            "SentByThePagesScript",
-            {{"index.html", FormPage("http://example.org/guest?old=1#top", "get", kTwoResults)}},
-            "document.forms[0].submit()",
-            "http://example.org/guest?old=1#top?a=1&b=2"},
+        // form.submit() fires no submit event: the page refuses the navigation instead. Called
+        // as the reader clicks, it sends the form; on its own, it is refused.
+        FormCase{"SentByThePagesScriptAsTheReaderClicks",
+                 {{"index.html", "<form action='http://example.org/guest?old=1#top'>" +
+                                     std::string(kTwoResults) +
+                                     "<input type=button id=send value=Send "
+                                     "onclick='this.form.submit()'></form>"}},
+                 "document.getElementById('send')",
+                 "http://example.org/guest?old=1#top?a=1&b=2"},
         FormCase{"PostSentByThePagesScript",
                  {{"index.html", FormPage("http://example.org/guest", "post", kTwoResults)}},
                  "document.forms[0].submit()",
-                 "http://example.org/guest?a=1&b=2"},
+                 "",
+                 true},
         // Chromium hands a mail address on only after a reader's click.
         FormCase{"MailSentByThePagesScript",
                  {{"index.html", "<form action='mailto:keeper@example.org' method=post>" +
@@ -629,21 +647,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      "<input type=button id=send value=Send "
                                      "onclick='this.form.submit()'></form>"}},
                  "document.getElementById('send')",
-                 "mailto:keeper@example.org?Subject=Mailed+Form&Body=a=1%20b=2",
+                 "mailto:keeper@example.org?Subject=Mailed+Form&Body=a=1%20b=2"},
+        FormCase{"WindowOpenedByThePagesScript",
+                 {{"index.html", FormPage("http://example.org/guest", "get", kTwoResults)}},
+                 "window.open('http://example.org/guest?k=' + document.body.innerText)",
+                 "",
                  true},
-        FormCase{"SentByAFramesScript",
-                 {{"index.html", "<frameset cols='30%,*'><frame src='left.html'>"
-                                 "<frame src='form.html'></frameset>"},
-                  {"left.html", "<p>Contents</p>"},
-                  {"form.html", "<form action='guest.html'><input name=a value=1></form>"},
-                  {"guest.html", "<p>Answer</p>"}},
-                 "window.frames[1].document.forms[0].submit()",
-                 "guest.html?a=1&"},
         FormCase{"HeldBackByThePage",
                  {{"index.html", "<form action='http://example.org/no' onsubmit='return false'>"
                                  "<input name=a value=1><input type=submit id=no></form>" +
                                      FormPage("http://example.org/yes", "get", kTwoResults)}},
-                 "document.getElementById('no').click(); " + kSubmit,
+                 "document.getElementById('no'); " + kSubmit,
                  "http://example.org/yes?a=1&b=2"}));
 
 struct AboutCase {

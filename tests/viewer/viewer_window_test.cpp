@@ -1,11 +1,13 @@
 // The viewer window driven headless. Every test runs in a process of its own (as CTest runs
 // them): a viewer makes its private folder once per run and removes it when it ends.
+#include "book_identity.h"
 #include "book_scheme.h"
 #include "ebook_fixture.h"
 #include "explorer_button.h"
 #include "files.h"
 #include "handover.h"
 #include "line_cipher.h"
+#include "list_command.h"
 #include "sample_bytes.h"
 #include "scoped_env.h"
 #include "scripted_dialogs.h"
@@ -33,7 +35,9 @@
 #include <QWebEngineView>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace paginor {
@@ -457,7 +461,8 @@ struct StartCase {
     test::BookFiles startFolder;
     std::optional<std::string> commandLine;
     // Relative to the private folder when the book has files, else to the start folder;
-    // empty: "File not found - " + notFoundName.
+    // empty: "File not found - " + notFoundName. A command-line file that is missing is named
+    // on standard error.
     std::string shown;
     std::string rootDir;
     std::string notFoundName;
@@ -481,7 +486,9 @@ TEST_P(ViewerStartPage, IsChosenInOrder) {
     SetCurrentDirectory(dir / "start");
     test::ScriptedDialogs dialogs;
     {
+        testing::internal::CaptureStderr();
         ViewerWindow form(dialogs, {book, c.commandLine, nullptr});
+        const std::string errors = testing::internal::GetCapturedStderr();
         const std::string base = c.book.empty() ? dir / "start/" : TempDirectory();
         if (c.shown.empty()) {
             EXPECT_FALSE(form.FileShown());
@@ -492,6 +499,12 @@ TEST_P(ViewerStartPage, IsChosenInOrder) {
             EXPECT_EQ(form.pos(), QPoint(228, 148));
         } else {
             EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(errors.find(c.notFoundName.empty()
+                                      ? "File not found"
+                                      : "File not found - " + c.notFoundName +
+                                            ": the book's start page is shown instead\n") ==
+                          std::string::npos,
+                      c.notFoundName.empty());
             EXPECT_TRUE(form.FileShown());
             const std::string shown = c.shown.front() == '/' ? c.shown : base + c.shown;
             EXPECT_EQ(AbsolutePath(form.CurrentFile()), shown);
@@ -555,7 +568,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "home/ann/books/lighthouse/chapters/one.html",
                   "home/ann/books/lighthouse/chapters",
                   ""},
-        StartCase{"MissingCommandLineFile", kChapters, {}, "none.html", "", "", "none.html"},
+        // Said on standard error.
+        StartCase{"MissingCommandLineFileShowsTheStartPage",
+                  kChapters,
+                  {},
+                  "none.html",
+                  "index.html",
+                  ".",
+                  "none.html"},
         StartCase{"NoPageAnywhere", {{"notes.txt", "x"}}, {}, std::nullopt, "", "", ""},
         StartCase{"WithoutABookIndexHtmlWinsOverIndexHtm",
                   {},
@@ -634,17 +654,18 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverToItsOwnBookAlone) {
     const std::string book = test::MakeEbook(
         dir, "Handbook",
         {{"index.html", "<p>The start page</p>"}, {"chapters/two.html", "<p>The second page</p>"}});
-    // Both books unpack into this run's one folder: the other book's files have names of their
-    // own.
+    // Another book of the same file name. Both books unpack into this run's one folder: the
+    // other book's files have names of their own.
+    ::mkdir((dir / "other").c_str(), 0700);
     const std::string otherBook = test::MakeEbook(
-        dir, "Atlas",
+        dir, "other/Handbook",
         {{"atlas.html", "<p>The atlas</p>"}, {"PAGSET.CFG", "[HTML]\r\nFirst=atlas.html\r\n"}});
     test::ScriptedDialogs dialogs;
-    SingleInstance instance("Handbook");
+    SingleInstance instance(BookIdentity(book));
     ViewerWindow form(dialogs, {book, std::nullopt, &instance});
     ASSERT_TRUE(WaitForLoad(form));
     const std::string startPage = form.CurrentFile();
-    SingleInstance otherInstance("Atlas");
+    SingleInstance otherInstance(BookIdentity(otherBook));
     ViewerWindow other(dialogs, {otherBook, std::nullopt, &otherInstance});
     ASSERT_TRUE(WaitForLoad(other));
     const std::string otherPage = other.CurrentFile();
@@ -658,14 +679,14 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverToItsOwnBookAlone) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(form.CurrentFile(), startPage);
 
-    // Started again with a file: the running viewer shows it, and Home now leads there.
+    // Started again with a file: the running viewer shows it; Home still leads to the book's.
     const std::string handed = TempDirectory() + "chapters/two.html";
     QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
     QSignalSpy otherLoaded(PageView(other), &QWebEngineView::loadFinished);
     EXPECT_EQ(RunBook(book, {QString::fromStdString(handed)}, dir / "second-tmp").exitCode, 0);
     ASSERT_TRUE(loaded.wait(kLoadMilliseconds));
     EXPECT_EQ(form.CurrentFile(), handed);
-    EXPECT_EQ(form.HomeFile(), handed);
+    EXPECT_EQ(form.HomeFile(), startPage);
     EXPECT_EQ(RunJavaScript(form, "document.body.innerText"), "The second page");
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
 
@@ -677,6 +698,38 @@ TEST(ViewerInstance, ASecondStartHandsItsFileOverToItsOwnBookAlone) {
     // The second starts neither unpacked nor wrote anything.
     EXPECT_EQ(FilesIn(dir / "second-tmp"), QStringList());
     EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 2);
+}
+
+// Books are told apart by what they hold: one never keeps another of the same file name from
+// starting.
+TEST(ViewerInstance, AnUnrelatedBookOfTheSameFileNameStarts) {
+    test::ScratchDir dir;
+    for (const char* folder : {"run", "second-tmp", "books", "other"})
+        ::mkdir((dir / folder).c_str(), 0700);
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
+    const std::string book = test::MakeEbook(dir, "books/pydocs", {{"index.html", kPlainPage}});
+    const std::string otherBook =
+        test::MakeEbook(dir, "other/pydocs", {{"index.html", "<p>Another book</p>"}});
+    test::ScriptedDialogs dialogs;
+    SingleInstance instance(BookIdentity(book));
+    ViewerWindow form(dialogs, {book, std::nullopt, &instance});
+    ASSERT_TRUE(WaitForLoad(form));
+
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(dir / "second-tmp"));
+    other.setProcessEnvironment(environment);
+    other.start(QString::fromStdString(otherBook), QStringList());
+    // It listens as a first instance of its own book.
+    EXPECT_TRUE(test::WaitUntil([&] {
+        return FilesIn(dir / "run/paginor").filter("viewer-").size() == 2 ||
+               other.state() == QProcess::NotRunning;
+    }));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    EXPECT_EQ(FilesIn(dir / "run/paginor").filter("viewer-").size(), 2);
+    other.terminate();
+    EXPECT_TRUE(other.waitForFinished(kLoadMilliseconds));
+    EXPECT_EQ(RunJavaScript(form, "document.querySelector('p').textContent"), "Page text");
 }
 
 TEST(ViewerInstance, AFileHandedOverBeforeTheBookIsUnpackedShowsWhole) {
@@ -881,6 +934,42 @@ TEST(ViewerProgram, WithoutADisplayPointsToThePdfExportAndLeavesNothing) {
     EXPECT_EQ(process.readAllStandardError().toStdString(),
               "Lantern Book: there is no display to show the book on (DISPLAY is not set).\n"
               "Lantern Book --export-pdf OUT.pdf writes its start page to a PDF without one.\n");
+    EXPECT_TRUE(FilesIn(dir / "tmp").isEmpty());
+}
+
+// Options it does not know are refused as such, not taken for a file; its listing is the one
+// its book gives.
+TEST(ViewerProgram, RefusesUnknownOptionsAndListsAsTheBookDoes) {
+    test::ScratchDir dir;
+    ::mkdir((dir / "tmp").c_str(), 0700);
+    const std::string book = test::MakeEbook(dir, "Lantern", {{"index.html", kPrintable}});
+    const auto run = [&](const std::string& program, const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(dir / "tmp"));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(program), arguments);
+        EXPECT_TRUE(process.waitForFinished(kLoadMilliseconds));
+        return std::tuple(process.exitCode(), process.readAllStandardOutput().toStdString(),
+                          process.readAllStandardError().toStdString());
+    };
+    for (const QString option : {"--bogus", "-x"}) {
+        const auto [code, out, errors] = run(book, {option});
+        EXPECT_EQ(code, 2) << option.toStdString();
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(errors.rfind("Lantern: unknown option " + option.toStdString() +
+                                   "\nUsage: Lantern [FILE]\n",
+                               0),
+                  0u)
+            << errors;
+    }
+    for (const std::string& program : {book, test::ViewerProgram()}) {
+        std::ostringstream listing;
+        const int expectedCode = ListCommand(program, listing);
+        const auto [code, out, errors] = run(program, {"--list"});
+        EXPECT_EQ(code, expectedCode) << program;
+        EXPECT_EQ(out, listing.str()) << program;
+    }
     EXPECT_TRUE(FilesIn(dir / "tmp").isEmpty());
 }
 
