@@ -151,6 +151,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file from the print dialog is the same PDF that --export-pdf writes, not pictures of the
 // pages; cancelled while it is written, nothing is written.
+// The print dialog names the file it suggests after the document (it adds the folder and
+// drops the last extension).
+TEST(ViewerPrint, SuggestsAFileNamedAfterThePage) {
+    test::ScratchDir dir;
+    const std::string book =
+        test::MakeEbook(dir, "Book",
+                        {{"index.html", "<title>Keeper's Log 1.2 / Winter</title><p>x</p>"},
+                         {"untitled.html", "<p>y</p>"}});
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    ASSERT_TRUE(WaitForLoad(form));
+    QString suggested = "none";
+    form.SetPrintDialog([&](QPrinter& printer) {
+        suggested = printer.docName();
+        return false;
+    });
+    Trigger(form, "Print1");
+    EXPECT_EQ(suggested.toStdString(), "Keeper's Log 1.2 - Winter.pdf");
+    form.LoadPageFile(TempDirectory() + "untitled.html");
+    ASSERT_TRUE(WaitForLoad(form));
+    Trigger(form, "Print1");
+    EXPECT_EQ(suggested.toStdString(), "");
+}
+
 TEST(ViewerPrint, ToAFileWritesWhatTheExportWrites) {
     test::ScratchDir dir;
     const std::string book = test::MakeEbook(dir, "Book", {{"index.html", LongPage("")}});

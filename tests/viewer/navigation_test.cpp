@@ -187,18 +187,22 @@ TEST_F(ViewerLinkBook, AFileLinkStopsThePageSoundAndAnAddressDoesNot) {
 }
 
 // The reader learns which page is missing, and keeps the page the link was on; a missing
-// picture is no news.
+// picture or script, or a page a script reads, is no news.
 TEST(ViewerLinks, ALinkToAMissingPageSaysSoAndThePageStays) {
     test::ScratchDir dir;
     const std::string book = test::MakeEbook(
         dir, "Book",
-        {{"index.html", "<h1>Start</h1><img src='gone.gif'><a id=gone href='chapters/gone.html'>"
-                        "gone</a>"}});
+        {{"index.html", "<h1>Start</h1><img src='gone.gif'><script src='gone.js'></script>"
+                        "<script>try { var x = new XMLHttpRequest();"
+                        " x.open('GET', 'chapters/gone.html', false); x.send(); } catch (e) {}"
+                        " fetch('gone.html').catch(function () {});</script>"
+                        "<a id=gone href='chapters/gone.html'>gone</a>"}});
     test::ScriptedDialogs dialogs;
     ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     Show(form);
     const std::string before = RunJavaScript(form, "location.href");
+    QTest::qWait(500);
     EXPECT_TRUE(dialogs.messages.empty());
 
     ClickElement(form, "document.getElementById('gone')");
@@ -233,8 +237,10 @@ TEST(ViewerPages, LoadOnlyFilesOfTheBookOrBesideAFileTheReaderOpened) {
     ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
     ASSERT_TRUE(WaitForLoad(form));
     ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.empty(); }, 10000));
+    // A path from the root is a path in the book.
     EXPECT_EQ(dialogs.MessageTexts(),
-              std::vector<std::string>{"Can't locate file: " + outside + "secret.html"});
+              std::vector<std::string>{"Can't locate file: " + TempDirectory() + outside.substr(1) +
+                                       "secret.html"});
     EXPECT_EQ(RunJavaScript(form, "[document.getElementById('far').naturalWidth,"
                                   " document.getElementById('up').naturalWidth,"
                                   " document.getElementById('file').naturalWidth].join('|')"),
@@ -332,16 +338,16 @@ TEST(ViewerPages, AScriptReadsNoFileOfTheReadersAndSendsNothingOut) {
     form.findChild<QAction*>("Open1")->trigger();
     ASSERT_TRUE(loaded.wait(test::kLoadMilliseconds));
     EXPECT_EQ(RunJavaScript(form, "document.body.innerText"), "The reader's own page");
-    // The opened page reads its own folder.
     const QString read = "(function (address) { try { var x = new XMLHttpRequest();"
                          " x.open('GET', address, false); x.send(); return x.responseText; }"
                          " catch (e) { return 'refused'; } })";
-    EXPECT_EQ(RunJavaScript(form, read + "('secret.txt')"), "the reader's secret");
     form.findChild<QAction*>("Back1")->trigger();
     ASSERT_TRUE(WaitForLoad(form));
     ASSERT_EQ(RunJavaScript(form, "document.body.innerText"), "Start");
 
-    // The opened file's own address, and the ways a page would try to climb to it.
+    // A page reads the book's own files, as a search page does...
+    EXPECT_NE(RunJavaScript(form, read + "('index.html')").find("<p>Start</p>"), std::string::npos);
+    // ...but not the opened file's, by its own address or by climbing to it.
     for (const QString& address :
          {BookUrl(outside + "secret.txt").toString(),
           QString("book:" + QString::fromStdString(outside) + "secret.txt"),

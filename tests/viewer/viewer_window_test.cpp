@@ -143,8 +143,9 @@ TEST_P(ViewerWindowConfiguration, ShapesTheWindow) {
     }
     EXPECT_EQ(Flags(shown), c.buttonsShown);
     std::vector<bool> enabled;
+    // The book's commands; dark pages are the reader's choice beside them.
     for (QAction* command : form.findChild<QMenu*>("PopupMenu1")->actions())
-        if (!command->isSeparator())
+        if (!command->isSeparator() && command->objectName() != "DarkPages1")
             enabled.push_back(command->isEnabled());
     EXPECT_EQ(Flags(enabled), c.commandsEnabled);
     EXPECT_EQ(form.PageMenu()->objectName(), c.fullMenu ? "PopupMenu1" : "PopupMenu2");
@@ -754,7 +755,8 @@ TEST(ViewerInstance, AFileHandedOverBeforeTheBookIsUnpackedShowsWhole) {
         return form.CurrentFile() == handed &&
                RunJavaScript(form, "document.body.innerText") == "Page 199";
     }));
-    EXPECT_EQ(form.HomeFile(), handed);
+    // Home stays the book's own.
+    EXPECT_EQ(form.HomeFile(), TempDirectory() + "index.html");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
