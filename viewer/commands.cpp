@@ -110,20 +110,19 @@ std::string ViewerWindow::CurrentDocument() const {
 
 void ViewerWindow::DocumentsOnDisplay(
     std::function<void(const std::vector<std::string>&)> then) const {
-    pageView_->page()->runJavaScript(kDocumentsScript, QWebEngineScript::ApplicationWorld,
-                                     [this, then = std::move(then)](const QVariant& addresses) {
-                                         std::vector<std::string> documents;
-                                         for (const QVariant& address : addresses.toList()) {
-                                             const QUrl url(address.toString());
-                                             const std::string path = BookPath(url);
-                                             if (!path.empty())
-                                                 documents.push_back(
-                                                     bookScheme_->FindBookFile(url).value_or(path));
-                                         }
-                                         if (documents.empty())
-                                             documents.push_back(CurrentDocument());
-                                         then(documents);
-                                     });
+    const auto told = [this, then = std::move(then)](const QVariant& addresses) {
+        std::vector<std::string> documents;
+        for (const QVariant& address : addresses.toList()) {
+            const QUrl url(address.toString());
+            const std::string path = BookPath(url);
+            if (!path.empty())
+                documents.push_back(bookScheme_->FindBookFile(url).value_or(path));
+        }
+        if (documents.empty())
+            documents.push_back(CurrentDocument());
+        then(documents);
+    };
+    pageView_->page()->runJavaScript(kDocumentsScript, QWebEngineScript::ApplicationWorld, told);
 }
 
 QWebEnginePage* ViewerWindow::DisplayPage() const {
