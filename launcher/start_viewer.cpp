@@ -3,9 +3,12 @@
 #include "book_stub.h"
 #include "files.h"
 #include "first_start_progress.h"
+#include "foreign_qt.h"
+#include "launch_environment.h"
 #include "portable_runtime.h"
 #include "system_fallbacks.h"
 #include "text.h"
+#include "viewer_watch.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,13 +52,13 @@ Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
 }
 
 // A portable book's viewer runs from the runtime it carries, unpacked once for this user.
-std::string ViewerOfRuntime(const std::string& book, const BookStub& stub) {
+HeldRuntime RuntimeOf(const std::string& book, const BookStub& stub) {
     FirstStartProgress progress(FilePart(book));
-    const std::string runtime =
-        PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
-                       [&progress](double fraction) { progress.Show(fraction); });
-    UseFallbacksWhereTheSystemLacks(runtime);
-    return runtime + "/bin/browser";
+    HeldRuntime runtime = PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
+                                         [&progress](double fraction) { progress.Show(fraction); });
+    ShutOutForeignQt();
+    UseFallbacksWhereTheSystemLacks(runtime.folder);
+    return runtime;
 }
 
 } // namespace
@@ -64,11 +67,10 @@ void StartViewer(const std::string& book, char** argv) {
     const std::optional<BookStub> stub = ReadBookStub(book);
     if (!stub || (stub->viewerSize == 0 && stub->runtimeSize == 0))
         throw FileError("Cannot start the viewer of " + book + ": the file carries none");
-    ::setenv("PAGINOR_BOOK", book.c_str(), 1);
+    ChangeForViewer("PAGINOR_BOOK", book.c_str());
     if (stub->runtimeSize > 0) {
-        const std::string viewer = ViewerOfRuntime(book, *stub);
-        ::execv(viewer.c_str(), argv);
-        throw FileErrorFromErrno("Cannot start the viewer", viewer);
+        const HeldRuntime runtime = RuntimeOf(book, *stub);
+        std::exit(RunViewerWatched(book, runtime.folder + "/bin/browser", argv, runtime));
     }
     const Descriptor image = ViewerInMemory(book, *stub);
     ::fexecve(image.get(), argv, environ);
