@@ -8,6 +8,7 @@
 #include "portable_runtime.h"
 #include "system_fallbacks.h"
 #include "text.h"
+#include "viewer_file.h"
 #include "viewer_watch.h"
 
 #include <cerrno>
@@ -26,13 +27,21 @@ extern char** environ;
 namespace paginor {
 namespace {
 
+// Whether the kernel refuses to run programs from memory, by the error of memfd_create or fexecve.
+bool RefusedToRun(int error) {
+    return error == EACCES || error == EPERM;
+}
+
 // The viewer's image in a file of memory only, so that nothing is written to disk and
-// nothing is left behind however the viewer ends.
+// nothing is left behind however the viewer ends; an invalid descriptor where the kernel
+// refuses executable memory files.
 Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
     const Descriptor source = OpenRegularFile(book);
     Descriptor image(::memfd_create("viewer", MFD_CLOEXEC | MFD_EXEC));
     if (image.get() < 0 && errno == EINVAL)
         image = Descriptor(::memfd_create("viewer", MFD_CLOEXEC));
+    if (image.get() < 0 && RefusedToRun(errno))
+        return image;
     if (image.get() < 0)
         throw FileErrorFromErrno("Cannot start the viewer of", book);
     off_t offset = static_cast<off_t>(stub.ViewerOffset());
@@ -72,8 +81,13 @@ void StartViewer(const std::string& book, char** argv) {
         const HeldRuntime runtime = RuntimeOf(book, *stub);
         std::exit(RunViewerWatched(book, runtime.folder + "/bin/browser", argv, runtime));
     }
-    const Descriptor image = ViewerInMemory(book, *stub);
-    ::fexecve(image.get(), argv, environ);
+    if (const Descriptor image = ViewerInMemory(book, *stub); image.get() >= 0) {
+        ::fexecve(image.get(), argv, environ);
+        if (!RefusedToRun(errno))
+            throw FileErrorFromErrno("Cannot start the viewer of", book);
+    }
+    const Descriptor file = ViewerFile(book, stub->ViewerOffset(), stub->viewerSize);
+    ::fexecve(file.get(), argv, environ);
     throw FileErrorFromErrno("Cannot start the viewer of", book);
 }
 

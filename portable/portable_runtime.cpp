@@ -3,6 +3,7 @@
 #include "descriptor.h"
 #include "files.h"
 #include "runtime_pack.h"
+#include "system_dirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace paginor {
@@ -38,9 +40,14 @@ void MakeFolder(const std::string& path, mode_t mode) {
         throw FileErrorFromErrno("Cannot make folder", path);
 }
 
-// $XDG_CACHE_HOME/paginor (default ~/.cache/paginor), made when missing; the user's own, and
-// no one else may change what it holds.
-std::string CacheFolder() {
+} // namespace
+
+bool MayRunProgramsIn(const std::string& folder) {
+    struct statvfs info {};
+    return ::statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_NOEXEC) == 0;
+}
+
+std::string PaginorCacheFolder() {
     std::string base;
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
@@ -66,6 +73,8 @@ std::string CacheFolder() {
                         ": it belongs to another user or others may write in it");
     return folder;
 }
+
+namespace {
 
 // A file's inode and times as stamped: a change in place keeps the size and the inode, never the
 // change time.
@@ -239,6 +248,18 @@ void WriteStamp(int dirFd, const std::string& folder, const std::string& text) {
         throw FileErrorFromErrno("Cannot write folder", folder);
 }
 
+// The cache folder, or where it is mounted noexec the session's runtime folder (in memory).
+std::string RuntimeCacheFolder() {
+    const std::string cache = PaginorCacheFolder();
+    if (MayRunProgramsIn(cache))
+        return cache;
+    const std::string session = RuntimeDirectory();
+    if (MayRunProgramsIn(session))
+        return session;
+    throw FileError("Cannot run the viewer from " + cache + " nor from " + session +
+                    ": their file systems run no programs (noexec)");
+}
+
 std::string Unpack(const std::string& bookFile, uint64_t offset, const RuntimePackHeader& header,
                    const std::string& cache, const std::function<void(double)>& progress) {
     const std::string folder = cache + "/" + kPrefix + header.digest;
@@ -288,7 +309,7 @@ std::string RuntimeDigest(const std::string& bookFile, uint64_t offset, uint64_t
 HeldRuntime PrepareRuntime(const std::string& bookFile, uint64_t offset, uint64_t size,
                            const std::function<void(double fraction)>& progress) {
     const RuntimePackHeader header = ReadRuntimePackHeader(bookFile, offset, size);
-    const std::string cache = CacheFolder();
+    const std::string cache = RuntimeCacheFolder();
     const std::string folder = cache + "/" + kPrefix + header.digest;
     // A clean-up elsewhere may remove the folder between the unpack and the hold: then again.
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -12,6 +12,13 @@
 
 namespace paginor {
 
+// $XDG_CACHE_HOME/paginor (default ~/.cache/paginor), made when missing; the user's own, and
+// no one else may change what it holds. FileError naming it and the reason otherwise.
+std::string PaginorCacheFolder();
+
+// Whether programs may run from files in the folder: its file system is not mounted noexec.
+bool MayRunProgramsIn(const std::string& folder);
+
 // The digest of the pack that takes `size` bytes at `offset` in `bookFile`, 64 lowercase hex
 // digits, read from its header alone. FileError as ReadRuntimePackHeader.
 std::string RuntimeDigest(const std::string& bookFile, uint64_t offset, uint64_t size);
@@ -24,7 +31,8 @@ struct HeldRuntime {
 };
 
 // This user's copy of the runtime, checked, held, and marked as used now; then runtimes no book
-// has used for a while are removed (RemoveUnusedRuntimes).
+// has used for a while are removed (RemoveUnusedRuntimes). It lies in the cache folder, or
+// where that is mounted noexec in $XDG_RUNTIME_DIR/paginor.
 //
 // The check runs on every call: the folder is the user's own with mode 0700, its stamp (written
 // last) names the digest, and everything the stamp lists is there with its kind, owned by the
