@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -455,6 +457,39 @@ TEST_F(PortableRuntime, UnusedRuntimesAreRemovedHeldOnesKept) {
     // The lock files of the removed ones go with them.
     EXPECT_FALSE(fs::exists(dir / ("cache/paginor/runtime-" + std::string(64, 'f') + ".lock")));
     EXPECT_TRUE(fs::exists(dir / ("cache/paginor/runtime-" + std::string(64, 'e') + ".lock")));
+}
+
+// Where the cache lies on a file system that runs no programs, the runtime goes to the session's
+// runtime folder (in a mount namespace of the test's own).
+TEST_F(PortableRuntime, NoexecCacheGivesWayToTheSessionsFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a file system";
+    const Book book = WriteBook(dir, SmallRuntime(dir));
+    fs::create_directories(dir / "cache");
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("t", (dir / "cache").c_str(), "tmpfs", MS_NOEXEC, "mode=0700") != 0)
+            ::_exit(3);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        try {
+            const std::string folder = Prepare(book).folder;
+            ::_exit(folder.rfind(dir / "runtime/paginor/runtime-", 0) == 0 &&
+                            MayRunProgramsIn(folder)
+                        ? 0
+                        : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "this machine gives no mount namespace";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace
