@@ -37,9 +37,11 @@ std::set<std::string> LoaderCacheLibraries(const std::string& listing);
 // book was started with, in the loader's cache or in its default folders.
 bool LoaderFinds(const std::string& soname);
 
-// Puts the folders of the carried copies the system needs first in LD_LIBRARY_PATH, and points
-// FONTCONFIG_FILE at the runtime's fonts when the system has no font configuration (both
-// through ChangeForViewer).
+// Puts the folders of the carried copies the system needs first in LD_LIBRARY_PATH; points
+// FONTCONFIG_FILE at the runtime's fonts when the system has no font configuration, and
+// XKB_CONFIG_ROOT at its keyboard layouts when the system has none; and sets
+// QT_XCB_GL_INTEGRATION=none when the system has no OpenGL driver (all through ChangeForViewer,
+// none where the reader set the variable).
 void UseFallbacksWhereTheSystemLacks(const std::string& runtimeFolder);
 
 } // namespace paginor

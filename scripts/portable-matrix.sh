@@ -31,7 +31,7 @@ colour=$(python3 -c 'import re,sys; m=re.search(r"background(-color)?:\s*(#[0-9a
   examples/sample-book/book.css 2>/dev/null || true)
 
 root_of() { # SUITE EXTRA-PACKAGES: a cached minimal system, with the packages added
-  cached=$roots/$1-$(echo "$2" | tr ' ' '+')
+  cached=$roots/$1${2:+-$(echo "$2" | tr ' ' '+')}
   if [ ! -d "$cached" ]; then
     mkdir -p "$roots"
     if [ ! -d "$roots/$1" ]; then
