@@ -1,7 +1,7 @@
 // Prints what a portable e-book's runtime costs at start: the first use, which unpacks it into
 // a fresh cache folder, and the check every later start makes.
 //
-//   runtime_bench PACK_FILE     (build/images/portable-runtime)
+//   runtime_bench PACK_FILE     (build/bin/portable-runtime)
 #include "files.h"
 #include "portable_runtime.h"
 #include "runtime_pack.h"
