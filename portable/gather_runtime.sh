@@ -7,11 +7,11 @@
 #   plugins/               the Qt plugins the viewer uses
 #   resources/, translations/qtwebengine_locales/en-US.pak   WebEngine's data
 #   share/sounds/sf2/      the sound font for MIDI music
-#   lib/fallback/, share/fonts/, share/xkb/   the system's own libraries, each in a folder of its own with
+#   lib/fallback/, share/fonts/   the system's own libraries, each in a folder of its own with
 #                          the list of what needs them, and fonts with their configuration, for a
 #                          system without a desktop: the launcher uses a library only where the
 #                          system's loader cannot find it, the fonts where there is no font
-#                          configuration, the keyboard layouts where the system has none
+#                          configuration
 # Each program and library finds the others by its RPATH, so nothing leaks into programs the
 # viewer starts; bin/qt.conf and libexec/qt.conf point Qt at the folder.
 set -eu
@@ -147,9 +147,6 @@ for elf in "$out"/plugins/*/*; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$elf"
 done
 chmod 0644 "$out"/lib/*.so* "$out"/lib/fallback/*/* "$out"/plugins/*/*
-
-# The keyboard layouts for a system with X but without them (libxkbcommon reads them by name).
-cp -rL /usr/share/X11/xkb "$out/share/xkb"
 
 # Fonts for a system that has none: DejaVu, found beside their configuration.
 for font in DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSansMono; do
