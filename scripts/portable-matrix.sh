@@ -48,8 +48,8 @@ root_of() { # SUITE EXTRA-PACKAGES: a cached minimal system, with the packages a
   echo "$cached"
 }
 
-# run ROOT ENV COMMAND...: as user 1000 in a copy of ROOT, /proc and /dev mounted, the host's X
-# socket there.
+# run_in ROOT ENV COMMAND...: as user 64123 (no one of the host's) in ROOT, /proc and /dev
+# mounted, the host's X socket there.
 run_in() {
   root=$1 environment=$2
   shift 2
@@ -59,7 +59,7 @@ run_in() {
     mount --rbind /dev "$root/dev"
     mkdir -p "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-    exec chroot --userspec=1000:1000 "$root" env -i HOME=/home/reader PATH=/usr/bin:/bin \
+    exec chroot --userspec=64123:64123 "$root" env -i HOME=/home/reader PATH=/usr/bin:/bin \
       $environment "$@"' sh "$root" "$environment" "$@"
 }
 
@@ -87,7 +87,7 @@ for system in "bookworm|" "bookworm|xkb-data libgl1-mesa-dri fonts-dejavu-core" 
   cp -a "$cached" "$root"
   mkdir -p "$root/home/reader"
   cp "$book" "$root/home/reader/book"
-  chown -R 1000:1000 "$root/home/reader"
+  chown -R 64123:64123 "$root/home/reader"
 
   list=no export=no window=no
   run_in "$root" "" /home/reader/book --list > "$work/list.txt" 2>&1 &&
@@ -100,10 +100,11 @@ for system in "bookworm|" "bookworm|xkb-data libgl1-mesa-dri fonts-dejavu-core" 
   run_in "$root" "" /home/reader/book --export-pdf /home/reader/start.pdf > /dev/null 2>&1 || true
   later=$(seconds "$start")
   run_in "$root" "$environment" /home/reader/book > "$work/window.txt" 2>&1 &
-  sleep 15
+  viewer=$!
+  sleep 30
   DISPLAY=:77 import -window root "$work/window.png" 2>/dev/null || true
-  pkill -u 1000 -f /home/reader/book || true
-  wait || true
+  for pid in $(pgrep -u 64123); do kill "$pid"; done
+  wait "$viewer" || true
   if [ -n "$colour" ] && [ -f "$work/window.png" ] &&
     convert "$work/window.png" -format %c histogram:info:- 2>/dev/null | grep -qi "$colour"; then
     window=yes
