@@ -27,8 +27,9 @@ std::vector<std::string> ViewerFiles(const std::string& folder) {
 }
 
 TEST(ViewerFile, RunsFromAPrivateFileWhereMemoryRunsNoPrograms) {
-    if (::geteuid() != 0 || RunCommand("unshare --pid --fork --mount true").exitCode != 0)
-        GTEST_SKIP() << "needs root for PID and mount namespaces";
+    if (::geteuid() != 0 || RunCommand("unshare --pid --fork --mount true").exitCode != 0 ||
+        !FileExists("/proc/sys/vm/memfd_noexec"))
+        GTEST_SKIP() << "needs root for PID and mount namespaces, and Linux 6.3's memfd_noexec";
     test::ScratchDir dir;
     const struct {
         const char* what;
@@ -79,8 +80,9 @@ TEST(ViewerFile, RunsFromAPrivateFileWhereMemoryRunsNoPrograms) {
 }
 
 TEST(ViewerFile, AChangedFileIsWrittenAnew) {
-    if (::geteuid() != 0 || RunCommand("unshare --pid --fork true").exitCode != 0)
-        GTEST_SKIP() << "needs root for a PID namespace";
+    if (::geteuid() != 0 || RunCommand("unshare --pid --fork true").exitCode != 0 ||
+        !FileExists("/proc/sys/vm/memfd_noexec"))
+        GTEST_SKIP() << "needs root for a PID namespace, and Linux 6.3's memfd_noexec";
     test::ScratchDir dir;
     fs::create_directories(dir / "runtime");
     fs::permissions(dir / "runtime", fs::perms::owner_all);
