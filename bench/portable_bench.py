@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""What a portable e-book costs against an ordinary one: its size, and the time from starting it
-to its start page written by --export-pdf, on its first start (an empty cache: the runtime is
-unpacked) and on later starts.
+"""What a portable e-book costs against an ordinary one: its size against the 75 MB goal, the time
+from starting it to its start page written by --export-pdf, on its first start (an empty cache:
+the runtime is unpacked) and on later starts, and the cache's size after books with three
+different runtimes have run (the cache keeps the two most recently used).
 
 Run it after the build and `cmake --build build --target portable-runtime`, from the top of the
 repository:
@@ -22,6 +23,7 @@ import tempfile
 import time
 
 MB = 1000 * 1000
+GOAL_MB = 75
 
 
 def timed(command, env):
@@ -29,6 +31,44 @@ def timed(command, env):
     subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     return time.monotonic() - start
+
+
+def folder_bytes(folder):
+    return sum(os.path.getsize(os.path.join(root, name)) for root, _, names in os.walk(folder)
+               for name in names if not os.path.islink(os.path.join(root, name)))
+
+
+def cache_after_three_runtimes(args, bindwork, work, env, pdf):
+    """Three runtimes that differ in one file, packed fast from the build's gathered tree, each
+    beside a copy of bindwork; a book of each is started in turn."""
+    tree = os.path.join(os.path.dirname(os.path.abspath(args.bin)), "portable-runtime-tree")
+    pack = os.path.join(os.path.abspath(args.bin), "pack_runtime")
+    if not os.path.isdir(tree):
+        print(f"\ncache after three runtimes: skipped, no gathered runtime in {tree}")
+        return
+    shutil.rmtree(env["XDG_CACHE_HOME"])
+    os.makedirs(env["XDG_CACHE_HOME"])
+    marker = os.path.join(tree, "share", "bench-variant")
+    try:
+        for variant in range(3):
+            with open(marker, "w") as out:
+                out.write(f"variant {variant}\n")
+            folder = os.path.join(work, f"variant{variant}")
+            os.makedirs(folder)
+            os.link(bindwork, os.path.join(folder, "bindwork"))
+            subprocess.run([pack, tree, os.path.join(folder, "portable-runtime"), "1"], check=True)
+            book = os.path.join(folder, "book")
+            subprocess.run([os.path.join(folder, "bindwork"), "compile", "--portable", "--source",
+                            os.path.abspath(args.book), "--target", book, "--start", "index.html",
+                            "--no-encrypt", "--no-password"], env=env, check=True,
+                           stderr=subprocess.DEVNULL)
+            timed([book, "--export-pdf", pdf], env)
+    finally:
+        os.remove(marker)
+    cache = os.path.join(env["XDG_CACHE_HOME"], "paginor")
+    runtimes = [name for name in os.listdir(cache) if os.path.isdir(os.path.join(cache, name))]
+    print(f"\ncache after three runtimes: {len(runtimes)} runtime folders, "
+          f"{folder_bytes(cache) / MB:.0f} MB")
 
 
 def main():
@@ -55,7 +95,8 @@ def main():
         sizes = {kind: os.path.getsize(book) for kind, book in books.items()}
         print(f"Portable e-books, {os.cpu_count()} cores, {args.runs} runs, book {args.book}")
         print(f"size: ordinary {sizes['ordinary'] / MB:.1f} MB, portable "
-              f"{sizes['portable'] / MB:.1f} MB ({sizes['portable'] / 2**20:.1f} MiB)")
+              f"{sizes['portable'] / MB:.1f} MB ({sizes['portable'] / 2**20:.1f} MiB), goal "
+              f"{GOAL_MB} MB: {'met' if sizes['portable'] < GOAL_MB * MB else 'missed'}")
 
         pdf = os.path.join(work, "start.pdf")
         cache = env["XDG_CACHE_HOME"]
@@ -80,6 +121,7 @@ def main():
                 theirs.append(ordinary())
             a, b = statistics.median(ours), statistics.median(theirs)
             print(f"{label:24} {a:10.2f} {b:10.2f} {a / b:6.2f}", flush=True)
+        cache_after_three_runtimes(args, bindwork, work, env, pdf)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,7 +1,7 @@
 // Prints what a portable e-book's runtime costs at start: the first use, which unpacks it into
 // a fresh cache folder, and the check every later start makes.
 //
-//   runtime_bench PACK_FILE     (build/images/portable-runtime)
+//   runtime_bench PACK_FILE     (build/bin/portable-runtime)
 #include "files.h"
 #include "portable_runtime.h"
 #include "runtime_pack.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         std::cout << "pack: " << size / 1e6 << " MB, unpacked files " << header.contentBytes / 1e6
                   << " MB\n";
         Clock::time_point start = Clock::now();
-        const std::string folder = paginor::PrepareRuntime(pack, 0, size, nullptr);
+        const std::string folder = paginor::PrepareRuntime(pack, 0, size, nullptr).folder;
         std::cout << "first use (unpack): " << Seconds(start) << " s\n";
         std::vector<double> checks;
         for (int i = 0; i < kCheckRuns; ++i) {

@@ -199,6 +199,16 @@ void TellStartPage(const std::string& startPage, const std::vector<std::string>&
                             "another.");
 }
 
+// How to make the runtime a portable book carries: a build makes it only when asked for.
+std::string MissingRuntimeAdvice(const std::string& runtimeFile) {
+    const std::filesystem::path build =
+        std::filesystem::path(runtimeFile).parent_path().parent_path();
+    const std::string folder =
+        FileExists((build / "CMakeCache.txt").string()) ? build.string() : "BUILD-FOLDER";
+    return "\nMake it once (it takes a few minutes) with: cmake --build " + folder +
+           " --target portable-runtime";
+}
+
 } // namespace
 
 CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& files,
@@ -228,7 +238,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         throw FileError("Cannot create file " + ebookFile + ": there is no folder " + targetDir);
     if (settings.portable && !IsRegularFile(paths.runtimeFile))
         throw FileError("Cannot write a portable e-book: the runtime it carries is missing - " +
-                        paths.runtimeFile);
+                        paths.runtimeFile + MissingRuntimeAdvice(paths.runtimeFile));
 
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;

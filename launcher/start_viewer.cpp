@@ -3,9 +3,13 @@
 #include "book_stub.h"
 #include "files.h"
 #include "first_start_progress.h"
+#include "foreign_qt.h"
+#include "launch_environment.h"
 #include "portable_runtime.h"
 #include "system_fallbacks.h"
 #include "text.h"
+#include "viewer_file.h"
+#include "viewer_watch.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,13 +27,21 @@ extern char** environ;
 namespace paginor {
 namespace {
 
+// Whether the kernel refuses to run programs from memory, by the error of memfd_create or fexecve.
+bool RefusedToRun(int error) {
+    return error == EACCES || error == EPERM;
+}
+
 // The viewer's image in a file of memory only, so that nothing is written to disk and
-// nothing is left behind however the viewer ends.
+// nothing is left behind however the viewer ends; an invalid descriptor where the kernel
+// refuses executable memory files.
 Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
     const Descriptor source = OpenRegularFile(book);
     Descriptor image(::memfd_create("viewer", MFD_CLOEXEC | MFD_EXEC));
     if (image.get() < 0 && errno == EINVAL)
         image = Descriptor(::memfd_create("viewer", MFD_CLOEXEC));
+    if (image.get() < 0 && RefusedToRun(errno))
+        return image;
     if (image.get() < 0)
         throw FileErrorFromErrno("Cannot start the viewer of", book);
     off_t offset = static_cast<off_t>(stub.ViewerOffset());
@@ -49,13 +61,13 @@ Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
 }
 
 // A portable book's viewer runs from the runtime it carries, unpacked once for this user.
-std::string ViewerOfRuntime(const std::string& book, const BookStub& stub) {
+HeldRuntime RuntimeOf(const std::string& book, const BookStub& stub) {
     FirstStartProgress progress(FilePart(book));
-    const std::string runtime =
-        PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
-                       [&progress](double fraction) { progress.Show(fraction); });
-    UseFallbacksWhereTheSystemLacks(runtime);
-    return runtime + "/bin/browser";
+    HeldRuntime runtime = PrepareRuntime(book, stub.RuntimeOffset(), stub.runtimeSize,
+                                         [&progress](double fraction) { progress.Show(fraction); });
+    ShutOutForeignQt();
+    UseFallbacksWhereTheSystemLacks(runtime.folder);
+    return runtime;
 }
 
 } // namespace
@@ -64,14 +76,18 @@ void StartViewer(const std::string& book, char** argv) {
     const std::optional<BookStub> stub = ReadBookStub(book);
     if (!stub || (stub->viewerSize == 0 && stub->runtimeSize == 0))
         throw FileError("Cannot start the viewer of " + book + ": the file carries none");
-    ::setenv("PAGINOR_BOOK", book.c_str(), 1);
+    ChangeForViewer("PAGINOR_BOOK", book.c_str());
     if (stub->runtimeSize > 0) {
-        const std::string viewer = ViewerOfRuntime(book, *stub);
-        ::execv(viewer.c_str(), argv);
-        throw FileErrorFromErrno("Cannot start the viewer", viewer);
+        const HeldRuntime runtime = RuntimeOf(book, *stub);
+        std::exit(RunViewerWatched(book, runtime.folder + "/bin/browser", argv, runtime));
     }
-    const Descriptor image = ViewerInMemory(book, *stub);
-    ::fexecve(image.get(), argv, environ);
+    if (const Descriptor image = ViewerInMemory(book, *stub); image.get() >= 0) {
+        ::fexecve(image.get(), argv, environ);
+        if (!RefusedToRun(errno))
+            throw FileErrorFromErrno("Cannot start the viewer of", book);
+    }
+    const Descriptor file = ViewerFile(book, stub->ViewerOffset(), stub->viewerSize);
+    ::fexecve(file.get(), argv, environ);
     throw FileErrorFromErrno("Cannot start the viewer of", book);
 }
 

@@ -6,7 +6,8 @@
 namespace paginor {
 
 // Replaces this process with the viewer `book` carries, given `argv` and the book's file in
-// PAGINOR_BOOK. Returns only by FileError, naming the book and the reason.
+// PAGINOR_BOOK; a portable book's launcher instead runs the viewer from the runtime and ends as
+// it ends (see viewer_watch.h). Returns only by FileError, naming the book and the reason.
 void StartViewer(const std::string& book, char** argv);
 
 } // namespace paginor

@@ -7,9 +7,11 @@
 #   plugins/               the Qt plugins the viewer uses
 #   resources/, translations/qtwebengine_locales/en-US.pak   WebEngine's data
 #   share/sounds/sf2/      the sound font for MIDI music
-#   lib/fallback/, share/fonts/   the system's own libraries, and fonts with their configuration,
-#                          for a system without a desktop: the launcher uses them only where the
-#                          system lacks one of the libraries, or a font configuration
+#   lib/fallback/, share/fonts/   the system's own libraries, each in a folder of its own with
+#                          the list of what needs them, and fonts with their configuration, for a
+#                          system without a desktop: the launcher uses a library only where the
+#                          system's loader cannot find it, the fonts where there is no font
+#                          configuration
 # Each program and library finds the others by its RPATH, so nothing leaks into programs the
 # viewer starts; bin/qt.conf and libexec/qt.conf point Qt at the folder.
 set -eu
@@ -18,11 +20,11 @@ viewer=$1
 out=$2
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
-# Never carried: the C library, and what every Debian system has (apt needs it, or the C++
-# runtime, or the base system's own programs).
+# Never carried: the C library, the C++ runtime, and what every Debian system has because dpkg
+# or bash needs it. Everything else a minimal system may lack (libffi and libcom_err on Debian 13)
+# is carried as a fallback.
 everywhere='^(ld-linux-x86-64\.so\.2|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec|BrokenLocale)\.so\..*'\
-'|libstdc\+\+\.so\..*|libgcc_s\.so\..*|lib(ffi|z|zstd|lzma|tinfo|md|com_err)\.so\..*'\
-'|lib(systemd|gcrypt|gpg-error|lz4|cap|pcre2-8|uuid)\.so\..*) '
+'|libstdc\+\+\.so\..*|libgcc_s\.so\..*|lib(z|zstd|lzma|tinfo|md)\.so\..*) '
 
 # Left to the system where it has them (lib/fallback holds them for one without a desktop): the
 # C++ runtime and what the graphics drivers (Mesa, libglvnd) load themselves, and the clients of
@@ -86,9 +88,28 @@ grep -Ev "$system_libs" "$out/.libs" | while read -r soname path; do
   cp -L "$path" "$out/lib/$soname"
 done
 grep -E "$system_libs" "$out/.libs" | grep -Ev "$everywhere" | while read -r soname path; do
-  cp -L "$path" "$out/lib/fallback/$soname"
+  mkdir "$out/lib/fallback/$soname"
+  cp -L "$path" "$out/lib/fallback/$soname/$soname"
 done
 rm "$out/.libs"
+
+# What needs the carried copies: the runtime's own programs, libraries and plugins ("*"), and
+# each copy in turn. The launcher puts a copy's folder on the library path only where the
+# system's loader cannot find the library.
+carried() {
+  readelf -dW "$@" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u | while read -r soname; do
+    if [ -d "$out/lib/fallback/$soname" ]; then printf ' %s' "$soname"; fi
+  done
+}
+{
+  echo "*:$(carried "$out"/bin/browser "$out"/libexec/QtWebEngineProcess "$out"/lib/*.so* \
+    "$out"/plugins/*/*)"
+  for copy in "$out"/lib/fallback/*/; do
+    soname=$(basename "$copy")
+    echo "$soname:$(carried "$copy/$soname")"
+  done
+} > "$out/lib/fallback.needs"
+mv "$out/lib/fallback.needs" "$out/lib/fallback/needs"
 
 # ICU's data without the locales' own names and formats (currencies, languages, regions, units,
 # time zones, spelled-out numbers, collation rules), English aside: more than half its size.
@@ -125,7 +146,7 @@ done
 for elf in "$out"/plugins/*/*; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$elf"
 done
-chmod 0644 "$out"/lib/*.so* "$out"/lib/fallback/* "$out"/plugins/*/*
+chmod 0644 "$out"/lib/*.so* "$out"/lib/fallback/*/* "$out"/plugins/*/*
 
 # Fonts for a system that has none: DejaVu, found beside their configuration.
 for font in DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSansMono; do

@@ -3,7 +3,9 @@
 #include "descriptor.h"
 #include "files.h"
 #include "runtime_pack.h"
+#include "system_dirs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace paginor {
@@ -25,6 +28,7 @@ constexpr char kStampHeading[] = "paginor-runtime ";
 constexpr size_t kMaxStampBytes = 64 << 20;
 constexpr char kPrefix[] = "runtime-";
 constexpr char kPartInfix[] = ".part-";
+constexpr char kAsideInfix[] = ".old-";
 constexpr char kLockSuffix[] = ".lock";
 
 bool OwnAndClosed(const struct stat& info) {
@@ -36,9 +40,14 @@ void MakeFolder(const std::string& path, mode_t mode) {
         throw FileErrorFromErrno("Cannot make folder", path);
 }
 
-// $XDG_CACHE_HOME/paginor (default ~/.cache/paginor), made when missing; the user's own, and
-// no one else may change what it holds.
-std::string CacheFolder() {
+} // namespace
+
+bool MayRunProgramsIn(const std::string& folder) {
+    struct statvfs info {};
+    return ::statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_NOEXEC) == 0;
+}
+
+std::string PaginorCacheFolder() {
     std::string base;
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
@@ -65,29 +74,58 @@ std::string CacheFolder() {
     return folder;
 }
 
-std::string StampText(const std::string& digest, const std::vector<RuntimeEntry>& entries) {
+namespace {
+
+// A file's inode and times as stamped: a change in place keeps the size and the inode, never the
+// change time.
+std::string FileIdentity(const struct stat& info) {
+    return std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_sec) + "." +
+           std::to_string(info.st_ctim.tv_nsec);
+}
+
+// Lines "KIND SIZE INODE MTIME CTIME PATH" for files and programs, "d 0 PATH" for folders (whose
+// times change as the stamp is written and the folder renamed).
+std::string StampText(int dirFd, const std::string& folder, const std::string& digest,
+                      const std::vector<RuntimeEntry>& entries) {
     std::string text = kStampHeading + digest + "\n";
-    for (const RuntimeEntry& entry : entries)
-        text += static_cast<char>(entry.kind) + (" " + std::to_string(entry.size)) + " " +
-                entry.path + "\n";
+    for (const RuntimeEntry& entry : entries) {
+        text += static_cast<char>(entry.kind) + (" " + std::to_string(entry.size)) + " ";
+        if (entry.kind != RuntimeEntry::Kind::Folder) {
+            struct stat info {};
+            if (::fstatat(dirFd, entry.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                throw FileErrorFromErrno("Cannot read", folder + "/" + entry.path);
+            text += FileIdentity(info) + " ";
+        }
+        text += entry.path + "\n";
+    }
     return text;
 }
 
-bool EntryIntact(int dirFd, char kind, uint64_t size, const std::string& path) {
+// One line of the stamp against what the folder holds.
+bool EntryIntact(int dirFd, const std::string& line) {
+    std::istringstream fields(line);
+    char kind = 0;
+    uint64_t size = 0;
+    std::string ino, modified, changed;
+    if (!(fields >> kind >> size))
+        return false;
+    if (kind != 'd' && !(fields >> ino >> modified >> changed))
+        return false;
+    if (fields.get() != ' ')
+        return false;
+    std::string path;
+    std::getline(fields, path);
     struct stat info {};
     if (::fstatat(dirFd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !OwnAndClosed(info))
         return false;
-    switch (kind) {
-    case 'd':
+    if (kind == 'd')
         return S_ISDIR(info.st_mode);
-    case 'x':
-        return S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) &&
-               static_cast<uint64_t>(info.st_size) == size;
-    case 'f':
-        return S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == size;
-    default:
+    if (kind != 'f' && kind != 'x')
         return false;
-    }
+    return S_ISREG(info.st_mode) && (kind == 'f' || (info.st_mode & S_IXUSR)) &&
+           static_cast<uint64_t>(info.st_size) == size &&
+           FileIdentity(info) == ino + " " + modified + " " + changed;
 }
 
 // The check that runs before every use; it reads the stamp and looks at every entry.
@@ -108,17 +146,9 @@ bool RuntimeUsable(const std::string& folder, const std::string& digest) {
     std::string line;
     if (!std::getline(lines, line) || line != kStampHeading + digest)
         return false;
-    while (std::getline(lines, line)) {
-        char kind = 0;
-        uint64_t size = 0;
-        std::istringstream fields(line);
-        if (!(fields >> kind >> size) || fields.get() != ' ')
+    while (std::getline(lines, line))
+        if (!EntryIntact(dir.get(), line))
             return false;
-        std::string path;
-        std::getline(fields, path);
-        if (!EntryIntact(dir.get(), kind, size, path))
-            return false;
-    }
     return true;
 }
 
@@ -129,11 +159,53 @@ void RemoveTree(const std::string& path) {
         throw FileError("Cannot remove folder " + path + ": " + error.message());
 }
 
-Descriptor OpenLock(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+// The lock file, locked with `operation`. A clean-up may remove the file of a runtime it
+// removes: a lock taken on a file no longer under its name is taken again.
+Descriptor Lock(const std::string& path, int operation) {
+    for (;;) {
+        Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0)
+            throw FileErrorFromErrno("Cannot open file", path);
+        while (::flock(fd.get(), operation) != 0)
+            if (errno != EINTR)
+                throw FileErrorFromErrno("Cannot lock file", path);
+        struct stat held {
+        }, named{};
+        if (::fstat(fd.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            return fd;
+    }
+}
+
+// The runtime's folder with a shared lock, while it is the folder under that name; an invalid
+// descriptor when there is none.
+Descriptor HoldFolder(const std::string& folder) {
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
-        throw FileErrorFromErrno("Cannot open file", path);
+        return fd;
+    while (::flock(fd.get(), LOCK_SH) != 0)
+        if (errno != EINTR)
+            throw FileErrorFromErrno("Cannot lock folder", folder);
+    struct stat held {
+    }, named{};
+    if (::fstat(fd.get(), &held) != 0 || ::lstat(folder.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev)
+        return Descriptor();
     return fd;
+}
+
+// Removes the folder (and its lock file) unless a book holds it.
+void RemoveIfUnused(const std::string& folder, const std::string& lockFile) {
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (lockFile.empty())
+        return;
+    const Descriptor lock(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.get() >= 0 && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
+        ::unlink(lockFile.c_str());
 }
 
 // Removes the unpack folders left by unpackers that died: those of this digest (whose lock the
@@ -176,11 +248,32 @@ void WriteStamp(int dirFd, const std::string& folder, const std::string& text) {
         throw FileErrorFromErrno("Cannot write folder", folder);
 }
 
+// The cache folder, or where it is mounted noexec the session's runtime folder (in memory).
+std::string RuntimeCacheFolder() {
+    const std::string cache = PaginorCacheFolder();
+    if (MayRunProgramsIn(cache))
+        return cache;
+    const std::string session = RuntimeDirectory();
+    if (MayRunProgramsIn(session))
+        return session;
+    throw FileError("Cannot run the viewer from " + cache + " nor from " + session +
+                    ": their file systems run no programs (noexec)");
+}
+
 std::string Unpack(const std::string& bookFile, uint64_t offset, const RuntimePackHeader& header,
                    const std::string& cache, const std::function<void(double)>& progress) {
     const std::string folder = cache + "/" + kPrefix + header.digest;
     RemoveDeadUnpacks(cache, header.digest);
-    RemoveTree(folder);
+    // A damaged folder a book may still run from is put aside; the clean-up removes it once
+    // no book holds it.
+    struct stat info {};
+    std::string aside = folder + kAsideInfix + "XXXXXX";
+    if (::lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+        ::unlink(folder.c_str()) != 0)
+        throw FileErrorFromErrno("Cannot remove", folder);
+    if (::lstat(folder.c_str(), &info) == 0 &&
+        (!::mkdtemp(aside.data()) || ::rename(folder.c_str(), aside.c_str()) != 0))
+        throw FileErrorFromErrno("Cannot move folder aside", folder);
     std::string part = folder + kPartInfix + "XXXXXX";
     if (!::mkdtemp(part.data()))
         throw FileErrorFromErrno("Cannot make folder", part);
@@ -192,7 +285,7 @@ std::string Unpack(const std::string& bookFile, uint64_t offset, const RuntimePa
             progress(0.0);
         const std::vector<RuntimeEntry> entries =
             UnpackRuntimePack(bookFile, offset, header, dir.get(), kStampName, progress);
-        WriteStamp(dir.get(), part, StampText(header.digest, entries));
+        WriteStamp(dir.get(), part, StampText(dir.get(), part, header.digest, entries));
         if (::rename(part.c_str(), folder.c_str()) != 0)
             throw FileErrorFromErrno("Cannot make folder", folder);
     } catch (...) {
@@ -213,21 +306,55 @@ std::string RuntimeDigest(const std::string& bookFile, uint64_t offset, uint64_t
     return ReadRuntimePackHeader(bookFile, offset, size).digest;
 }
 
-std::string PrepareRuntime(const std::string& bookFile, uint64_t offset, uint64_t size,
+HeldRuntime PrepareRuntime(const std::string& bookFile, uint64_t offset, uint64_t size,
                            const std::function<void(double fraction)>& progress) {
     const RuntimePackHeader header = ReadRuntimePackHeader(bookFile, offset, size);
-    const std::string cache = CacheFolder();
+    const std::string cache = RuntimeCacheFolder();
     const std::string folder = cache + "/" + kPrefix + header.digest;
-    if (RuntimeUsable(folder, header.digest))
-        return folder;
-    const std::string lockPath = folder + kLockSuffix;
-    const Descriptor lock = OpenLock(lockPath);
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            throw FileErrorFromErrno("Cannot lock file", lockPath);
-    if (RuntimeUsable(folder, header.digest)) // another book unpacked it while this one waited
-        return folder;
-    return Unpack(bookFile, offset, header, cache, progress);
+    // A clean-up elsewhere may remove the folder between the unpack and the hold: then again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Descriptor held = HoldFolder(folder);
+        if (held.get() >= 0 && RuntimeUsable(folder, header.digest)) {
+            ::futimens(held.get(), nullptr); // its last use, for the clean-up
+            RemoveUnusedRuntimes(cache, std::chrono::system_clock::now());
+            return {folder, std::move(held)};
+        }
+        held = Descriptor();
+        const Descriptor lock = Lock(folder + kLockSuffix, LOCK_EX);
+        if (!RuntimeUsable(folder, header.digest)) // another book may have unpacked it meanwhile
+            Unpack(bookFile, offset, header, cache, progress);
+    }
+    throw FileError("Cannot use folder " + folder + ": it keeps vanishing while the book starts");
+}
+
+void RemoveUnusedRuntimes(const std::string& cacheFolder,
+                          std::chrono::system_clock::time_point now) {
+    DIR* dir = ::opendir(cacheFolder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::pair<time_t, std::string>> runtimes; // last use, name
+    std::vector<std::string> aside;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name.rfind(kPrefix, 0) != 0 ||
+            ::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode))
+            continue;
+        if (name.find(kAsideInfix) != std::string::npos)
+            aside.push_back(name);
+        else if (name.find('.') == std::string::npos)
+            runtimes.emplace_back(info.st_mtim.tv_sec, name);
+    }
+    ::closedir(dir);
+    std::sort(runtimes.rbegin(), runtimes.rend());
+    const time_t oldest = std::chrono::system_clock::to_time_t(now - kRuntimeUnusedFor);
+    for (size_t i = 0; i < runtimes.size(); ++i)
+        if (i >= kRuntimesKept || runtimes[i].first < oldest)
+            RemoveIfUnused(cacheFolder + "/" + runtimes[i].second,
+                           cacheFolder + "/" + runtimes[i].second + kLockSuffix);
+    for (const std::string& name : aside)
+        RemoveIfUnused(cacheFolder + "/" + name, "");
 }
 
 } // namespace paginor

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <lzma.h>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sha2.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <zstd.h>
 
 namespace paginor {
 
@@ -19,8 +23,10 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kMaxPath = 4096;
-// Far above what any preset needs (xz -9 wants 65 MiB), far below what would hurt a machine.
-constexpr uint64_t kDecoderMemoryLimit = 512ull << 20;
+// Far above what a runtime needs (a few hundred frames), far below what would hurt a machine.
+constexpr uint64_t kMaxFrames = 1 << 16;
+// Frames decompressed ahead of the writer: bounds the memory to a few frames.
+constexpr size_t kFramesAhead = 4;
 
 uint64_t LittleEndian64(const unsigned char* bytes) {
     uint64_t value = 0;
@@ -29,12 +35,12 @@ uint64_t LittleEndian64(const unsigned char* bytes) {
     return value;
 }
 
-std::string Hex(const unsigned char* bytes, size_t size) {
+std::string Hex(const std::string& bytes) {
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
-    for (size_t i = 0; i < size; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 15];
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[c & 15];
     }
     return hex;
 }
@@ -43,90 +49,132 @@ FileError PackError(const std::string& bookFile, const std::string& reason) {
     return FileError("Cannot unpack the runtime in " + bookFile + ": " + reason);
 }
 
-// The xz stream of a pack, decompressed on demand while its compressed bytes are hashed.
-class PackStream {
+// The list the frames hold, read in order while worker threads decompress and check the
+// frames ahead of it.
+class FrameStream {
 public:
-    PackStream(const std::string& bookFile, uint64_t offset, const RuntimePackHeader& header)
-        : bookFile_(bookFile), fd_(OpenRegularFile(bookFile)), next_(offset),
-          left_(header.streamBytes), input_(kBlock) {
-        SHA256Init(&hash_);
-        if (lzma_stream_decoder(&stream_, kDecoderMemoryLimit, 0) != LZMA_OK)
-            throw PackError(bookFile_, "no memory for the decompressor");
+    FrameStream(const std::string& bookFile, uint64_t offset, const RuntimePackHeader& header)
+        : bookFile_(bookFile), fd_(OpenRegularFile(bookFile)), offset_(offset),
+          frames_(header.frames) {
+        const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        for (unsigned i = 0; i < cores; ++i)
+            workers_.emplace_back([this] { Work(); });
     }
-    ~PackStream() { lzma_end(&stream_); }
-    PackStream(const PackStream&) = delete;
-    PackStream& operator=(const PackStream&) = delete;
+    ~FrameStream() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    FrameStream(const FrameStream&) = delete;
+    FrameStream& operator=(const FrameStream&) = delete;
 
     // Exactly `size` bytes of the list.
     void Read(void* into, size_t size) {
-        stream_.next_out = static_cast<uint8_t*>(into);
-        stream_.avail_out = size;
-        while (stream_.avail_out > 0 && !ended_)
-            ended_ = Step();
-        if (stream_.avail_out > 0)
-            throw PackError(bookFile_, "the list of files ends too early");
+        auto* out = static_cast<char*>(into);
+        while (size > 0) {
+            if (position_ == current_.size() && !NextFrame())
+                throw PackError(bookFile_, "the list of files ends too early");
+            const size_t part = std::min(size, current_.size() - position_);
+            std::memcpy(out, current_.data() + position_, part);
+            out += part;
+            position_ += part;
+            size -= part;
+        }
     }
 
-    // The list has ended: the stream must end with it, and its digest must be the header's.
-    void Finish(const std::string& digest) {
-        uint8_t extra = 0;
-        while (!ended_) {
-            stream_.next_out = &extra;
-            stream_.avail_out = 1;
-            ended_ = Step();
-            if (stream_.avail_out == 0)
-                throw PackError(bookFile_, "there are bytes after the end of the list of files");
-        }
-        if (stream_.avail_in > 0 || left_ > 0)
-            throw PackError(bookFile_, "there are bytes after the end of the compressed data");
-        unsigned char sum[SHA256_DIGEST_LENGTH];
-        SHA256Final(sum, &hash_);
-        if (Hex(sum, sizeof sum) != digest)
-            throw PackError(bookFile_, "its check sum does not match");
+    // The list has ended: so must the frames.
+    void Finish() {
+        if (position_ < current_.size() || next_ < frames_.size())
+            throw PackError(bookFile_, "there are bytes after the end of the list of files");
     }
 
 private:
-    // One round of the decompressor; true once the stream has ended.
-    bool Step() {
-        if (stream_.avail_in == 0 && left_ > 0) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(left_, input_.size()));
-            const long got = ReadUpToAt(fd_.get(), input_.data(), want, next_);
-            if (got < 0)
-                throw FileErrorFromErrno("Cannot read file", bookFile_);
-            if (static_cast<size_t>(got) < want)
-                throw PackError(bookFile_, "the book file is cut short");
-            SHA256Update(&hash_, input_.data(), want);
-            next_ += want;
-            left_ -= want;
-            stream_.next_in = input_.data();
-            stream_.avail_in = want;
-        }
-        const lzma_ret result =
-            lzma_code(&stream_, stream_.avail_in == 0 && left_ == 0 ? LZMA_FINISH : LZMA_RUN);
-        switch (result) {
-        case LZMA_OK:
+    bool NextFrame() {
+        if (next_ >= frames_.size())
             return false;
-        case LZMA_STREAM_END:
-            return true;
-        case LZMA_MEM_ERROR:
-            throw PackError(bookFile_, "no memory for the decompressor");
-        case LZMA_MEMLIMIT_ERROR:
-            throw PackError(bookFile_, "it needs too much memory to decompress");
-        case LZMA_BUF_ERROR:
-            throw PackError(bookFile_, "its compressed data is cut short");
-        default:
-            throw PackError(bookFile_, "its compressed data is damaged");
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ready_.count(next_) > 0 || !fault_.empty(); });
+        if (!fault_.empty())
+            throw PackError(bookFile_, fault_);
+        current_ = std::move(ready_[next_]);
+        ready_.erase(next_);
+        ++next_;
+        position_ = 0;
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+
+    void Work() {
+        ZSTD_DCtx* context = ZSTD_createDCtx();
+        std::string packed;
+        for (;;) {
+            size_t index = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopping_ || !fault_.empty() || claimed_ >= frames_.size() ||
+                           claimed_ < next_ + kFramesAhead;
+                });
+                if (stopping_ || !fault_.empty() || claimed_ >= frames_.size())
+                    break;
+                index = claimed_++;
+            }
+            std::string content;
+            const std::string fault = Decompress(context, frames_[index], packed, content);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (!fault.empty() && fault_.empty())
+                    fault_ = fault;
+                ready_[index] = std::move(content);
+            }
+            changed_.notify_all();
         }
+        ZSTD_freeDCtx(context);
+    }
+
+    // Why the frame cannot be used; empty when `content` holds it, checked.
+    std::string Decompress(ZSTD_DCtx* context, const RuntimeFrame& frame, std::string& packed,
+                           std::string& content) {
+        if (!context)
+            return "no memory for the decompressor";
+        packed.resize(frame.packedBytes);
+        const long got =
+            ReadUpToAt(fd_.get(), packed.data(), packed.size(), offset_ + frame.offset);
+        if (got < 0)
+            return std::string("cannot read the book file: ") + std::strerror(errno);
+        if (static_cast<size_t>(got) < packed.size())
+            return "the book file is cut short";
+        if (ZSTD_getFrameContentSize(packed.data(), packed.size()) != frame.contentBytes)
+            return "its compressed data is damaged";
+        content.resize(frame.contentBytes);
+        const size_t made = ZSTD_decompressDCtx(context, content.data(), content.size(),
+                                                packed.data(), packed.size());
+        if (ZSTD_isError(made) || made != frame.contentBytes)
+            return "its compressed data is damaged";
+        if (Sha256(content.data(), content.size()) != frame.sum)
+            return "its check sum does not match";
+        return "";
     }
 
     std::string bookFile_;
     Descriptor fd_;
-    uint64_t next_;
-    uint64_t left_;
-    std::vector<uint8_t> input_;
-    lzma_stream stream_ = LZMA_STREAM_INIT;
-    bool ended_ = false;
-    SHA2_CTX hash_;
+    uint64_t offset_;
+    const std::vector<RuntimeFrame>& frames_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<size_t, std::string> ready_;
+    std::string fault_;
+    size_t claimed_ = 0; // frames handed to a worker
+    size_t next_ = 0;    // the frame the reader takes next
+    bool stopping_ = false;
+    std::string current_;
+    size_t position_ = 0;
 };
 
 // Why the path may not be unpacked; empty when it may.
@@ -154,7 +202,7 @@ std::string PathFault(const std::string& path, const std::set<std::string>& fold
     return "";
 }
 
-template <typename Number> Number ReadNumber(PackStream& stream) {
+template <typename Number> Number ReadNumber(FrameStream& stream) {
     unsigned char bytes[sizeof(Number)];
     stream.Read(bytes, sizeof bytes);
     Number value = 0;
@@ -164,6 +212,25 @@ template <typename Number> Number ReadNumber(PackStream& stream) {
 }
 
 } // namespace
+
+std::string Sha256(const void* bytes, size_t size) {
+    SHA2_CTX context;
+    SHA256Init(&context);
+    SHA256Update(&context, static_cast<const uint8_t*>(bytes), size);
+    std::string sum(SHA256_DIGEST_LENGTH, '\0');
+    SHA256Final(reinterpret_cast<uint8_t*>(sum.data()), &context);
+    return sum;
+}
+
+std::string RuntimeContentDigest(const std::vector<RuntimeFrame>& frames) {
+    std::string table;
+    for (const RuntimeFrame& frame : frames) {
+        for (int i = 0; i < 8; ++i)
+            table += static_cast<char>(frame.contentBytes >> (8 * i) & 0xff);
+        table += frame.sum;
+    }
+    return Hex(Sha256(table.data(), table.size()));
+}
 
 RuntimePackHeader ReadRuntimePackHeader(const std::string& bookFile, uint64_t offset,
                                         uint64_t size) {
@@ -178,19 +245,40 @@ RuntimePackHeader ReadRuntimePackHeader(const std::string& bookFile, uint64_t of
     unsigned char bytes[kRuntimePackHeaderSize];
     if (size < sizeof bytes)
         throw fault("it is too short");
-    const long got = ReadUpToAt(fd.get(), bytes, sizeof bytes, offset);
-    if (got < 0)
-        throw FileErrorFromErrno("Cannot read file", bookFile);
-    if (static_cast<size_t>(got) < sizeof bytes)
-        throw fault("the book file is cut short");
+    const auto readAt = [&](void* into, size_t length, uint64_t at) {
+        const long got = ReadUpToAt(fd.get(), into, length, at);
+        if (got < 0)
+            throw FileErrorFromErrno("Cannot read file", bookFile);
+        if (static_cast<size_t>(got) < length)
+            throw fault("the book file is cut short");
+    };
+    readAt(bytes, sizeof bytes, offset);
     if (std::memcmp(bytes, kRuntimePackMagic, sizeof kRuntimePackMagic) != 0)
         throw fault("it is no packed runtime");
     RuntimePackHeader header;
-    header.digest = Hex(bytes + 8, 32);
+    const std::string digest = Hex(std::string(reinterpret_cast<char*>(bytes) + 8, 32));
     header.contentBytes = LittleEndian64(bytes + 40);
-    header.streamBytes = LittleEndian64(bytes + 48);
-    if (header.streamBytes != size - sizeof bytes)
+    const uint64_t count = LittleEndian64(bytes + 48);
+    if (count > kMaxFrames || count * kRuntimeFrameEntrySize > size - sizeof bytes)
         throw fault("its length does not match the book's layout");
+    std::string table(count * kRuntimeFrameEntrySize, '\0');
+    readAt(table.data(), table.size(), offset + sizeof bytes);
+    uint64_t next = sizeof bytes + table.size();
+    for (uint64_t i = 0; i < count; ++i) {
+        const auto* entry =
+            reinterpret_cast<const unsigned char*>(table.data()) + i * kRuntimeFrameEntrySize;
+        RuntimeFrame frame{next, LittleEndian64(entry), LittleEndian64(entry + 8),
+                           std::string(reinterpret_cast<const char*>(entry) + 16, 32)};
+        if (frame.packedBytes > size - next || frame.contentBytes > kRuntimeFrameBytes)
+            throw fault("its length does not match the book's layout");
+        next += frame.packedBytes;
+        header.frames.push_back(std::move(frame));
+    }
+    if (next != size)
+        throw fault("its length does not match the book's layout");
+    header.digest = RuntimeContentDigest(header.frames);
+    if (header.digest != digest)
+        throw fault("its check sum does not match");
     return header;
 }
 
@@ -198,7 +286,7 @@ std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_
                                             const RuntimePackHeader& header, int dirFd,
                                             const std::string& reservedName,
                                             const std::function<void(double)>& progress) {
-    PackStream stream(bookFile, offset + kRuntimePackHeaderSize, header);
+    FrameStream stream(bookFile, offset, header);
     std::vector<RuntimeEntry> entries;
     std::set<std::string> folders;
     std::vector<char> block(kBlock);
@@ -245,7 +333,7 @@ std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_
             throw makeError();
         entries.push_back({static_cast<RuntimeEntry::Kind>(kind), path, size});
     }
-    stream.Finish(header.digest);
+    stream.Finish();
     return entries;
 }
 

@@ -1,12 +1,16 @@
-// The packed runtime of a portable e-book: the libraries and programs the viewer needs, as one
-// xz stream inside the book file.
+// The packed runtime of a portable e-book: the libraries and programs the viewer needs, inside
+// the book file, as zstd frames that unpack on every core at once.
 //
-// Layout: the header (magic "PGNRUNT1", the SHA-256 of the xz stream, the bytes of all files
-// together, the length of the xz stream, the last two as 64-bit little-endian numbers), then the
-// xz stream. Unpacked, the stream is a list of records, each a kind byte and a path (16-bit
-// little-endian length, then the bytes): 'd' a folder; 'f' a file and 'x' a program, each
-// followed by its size (64-bit little-endian) and its bytes; 'e' alone ends the list. Paths are
-// relative with '/' between names; every folder comes before what it holds.
+// Layout: the header (magic "PGNRUNT2", the runtime's digest, the bytes of all files together
+// and the number of frames, the last two as 64-bit little-endian numbers), the frame table (for
+// each frame: its compressed length and the length of what it holds, 64-bit little-endian, and
+// the SHA-256 of what it holds), then the frames one after the other. What the frames hold, in
+// turn, is a list of records, each a kind byte and a path (16-bit little-endian length, then the
+// bytes): 'd' a folder; 'f' a file and 'x' a program, each followed by its size (64-bit
+// little-endian) and its bytes; 'e' alone ends the list. Paths are relative with '/' between
+// names; every folder comes before what it holds. The list is cut into frames every
+// kRuntimeFrameBytes, and the digest is the SHA-256 of the frame table's lengths and sums of
+// what the frames hold: it names the runtime's content, however strongly it was compressed.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +20,22 @@
 
 namespace paginor {
 
-constexpr char kRuntimePackMagic[8] = {'P', 'G', 'N', 'R', 'U', 'N', 'T', '1'};
+constexpr char kRuntimePackMagic[8] = {'P', 'G', 'N', 'R', 'U', 'N', 'T', '2'};
 constexpr size_t kRuntimePackHeaderSize = 8 + 32 + 8 + 8;
+constexpr size_t kRuntimeFrameEntrySize = 8 + 8 + 32;
+constexpr uint64_t kRuntimeFrameBytes = 8 << 20;
+
+struct RuntimeFrame {
+    uint64_t offset; // of its compressed bytes, from the start of the pack
+    uint64_t packedBytes;
+    uint64_t contentBytes;
+    std::string sum; // SHA-256 of what it holds, 32 bytes
+};
 
 struct RuntimePackHeader {
-    std::string digest;    // the SHA-256 of the xz stream, 64 lowercase hex digits
+    std::string digest;    // 64 lowercase hex digits
     uint64_t contentBytes; // of all files together
-    uint64_t streamBytes;  // of the xz stream after the header
+    std::vector<RuntimeFrame> frames;
 };
 
 // One thing the runtime holds, as unpacked.
@@ -33,16 +46,24 @@ struct RuntimeEntry {
     uint64_t size; // 0 for folders
 };
 
-// The header of the pack that takes `size` bytes at `offset` in `bookFile`. FileError "Cannot
-// read the runtime in <bookFile>: <reason>" when it cannot be read or is no pack of this kind.
+// The SHA-256 of the bytes, as 32 bytes.
+std::string Sha256(const void* bytes, size_t size);
+
+// The digest of a frame table (see above), 64 lowercase hex digits.
+std::string RuntimeContentDigest(const std::vector<RuntimeFrame>& frames);
+
+// The header and frame table of the pack that takes `size` bytes at `offset` in `bookFile`,
+// checked against its digest and its length. FileError "Cannot read the runtime in <bookFile>:
+// <reason>" when it cannot be read or is no pack of this kind.
 RuntimePackHeader ReadRuntimePackHeader(const std::string& bookFile, uint64_t offset,
                                         uint64_t size);
 
 // Unpacks the pack into the empty folder `dirFd` and returns what it made, in the pack's order.
-// Checks every path before it is used (relative, no "." or "..", no control characters, inside
-// a folder made before, not `reservedName`) and the digest at the end. `progress` gets the share
-// of the files' bytes written so far. FileError "Cannot unpack the runtime in <bookFile>: <reason>"
-// on any fault; what was made by then stays for the caller to remove.
+// The frames are decompressed and checked against their sums on every core; the files are
+// written in order on the calling thread. Checks every path before it is used (relative, no "."
+// or "..", no control characters, inside a folder made before, not `reservedName`). `progress`
+// gets the share of the files' bytes written so far. FileError "Cannot unpack the runtime in
+// <bookFile>: <reason>" on any fault; what was made by then stays for the caller to remove.
 std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_t offset,
                                             const RuntimePackHeader& header, int dirFd,
                                             const std::string& reservedName,

@@ -4,17 +4,17 @@
 #include "files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
-#include <lzma.h>
-#include <sha2.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <zstd.h>
 
 namespace paginor {
 
 namespace {
-
-constexpr size_t kBlock = 1 << 20;
 
 void AddFolder(const std::string& root, const std::string& relative,
                std::vector<PackSource>& sources) {
@@ -51,61 +51,51 @@ void PutLittleEndian(std::string& bytes, uint64_t value, int size) {
         bytes += static_cast<char>(value & 0xff);
 }
 
-// The xz encoder writing into the pack file and hashing what it writes.
-class PackEncoder {
-public:
-    PackEncoder(int fd, const std::string& packFile, uint32_t preset)
-        : fd_(fd), packFile_(packFile), output_(kBlock) {
-        SHA256Init(&hash_);
-        lzma_options_lzma lzma{};
-        if (lzma_lzma_preset(&lzma, preset))
-            throw FileError("Cannot write file " + packFile + ": no such xz preset");
-        lzma_filter filters[] = {
-            {LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &lzma}, {LZMA_VLI_UNKNOWN, nullptr}};
-        if (lzma_stream_encoder(&stream_, filters, LZMA_CHECK_CRC64) != LZMA_OK)
-            throw FileError("Cannot write file " + packFile + ": cannot start the compressor");
-    }
-    ~PackEncoder() { lzma_end(&stream_); }
-    PackEncoder(const PackEncoder&) = delete;
-    PackEncoder& operator=(const PackEncoder&) = delete;
-
-    void Put(const void* bytes, size_t size) {
-        stream_.next_in = static_cast<const uint8_t*>(bytes);
-        stream_.avail_in = size;
-        while (stream_.avail_in > 0)
-            Step(LZMA_RUN);
-    }
-
-    // Ends the stream; returns its SHA-256 and its length.
-    std::pair<std::string, uint64_t> Finish() {
-        while (!Step(LZMA_FINISH)) {
+// Compresses the list frame by frame, on every core; returns the frames' compressed bytes.
+std::vector<std::string> CompressFrames(const std::string& list, int level,
+                                        const std::string& packFile) {
+    const size_t count = (list.size() + kRuntimeFrameBytes - 1) / kRuntimeFrameBytes;
+    std::vector<std::string> frames(count);
+    std::atomic<size_t> next{0};
+    std::string fault;
+    std::mutex faultMutex;
+    const auto work = [&] {
+        ZSTD_CCtx* context = ZSTD_createCCtx();
+        if (!context) {
+            const std::lock_guard<std::mutex> lock(faultMutex);
+            fault = "no memory for the compressor";
+            return;
         }
-        std::string sum(SHA256_DIGEST_LENGTH, '\0');
-        SHA256Final(reinterpret_cast<uint8_t*>(sum.data()), &hash_);
-        return {sum, stream_.total_out};
-    }
-
-private:
-    bool Step(lzma_action action) {
-        stream_.next_out = output_.data();
-        stream_.avail_out = output_.size();
-        const lzma_ret result = lzma_code(&stream_, action);
-        if (result != LZMA_OK && result != LZMA_STREAM_END)
-            throw FileError("Cannot write file " + packFile_ + ": the compressor failed (" +
-                            std::to_string(result) + ")");
-        const size_t produced = output_.size() - stream_.avail_out;
-        SHA256Update(&hash_, output_.data(), produced);
-        if (!WriteAll(fd_, output_.data(), produced))
-            throw FileErrorFromErrno("Cannot write file", packFile_);
-        return result == LZMA_STREAM_END;
-    }
-
-    int fd_;
-    std::string packFile_;
-    std::vector<uint8_t> output_;
-    lzma_stream stream_ = LZMA_STREAM_INIT;
-    SHA2_CTX hash_;
-};
+        for (size_t i; (i = next++) < count;) {
+            const size_t start = i * kRuntimeFrameBytes;
+            const size_t length = std::min<size_t>(kRuntimeFrameBytes, list.size() - start);
+            std::string& frame = frames[i];
+            frame.resize(ZSTD_compressBound(length));
+            ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters);
+            ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+            ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+            ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+            const size_t made =
+                ZSTD_compress2(context, frame.data(), frame.size(), list.data() + start, length);
+            if (ZSTD_isError(made)) {
+                const std::lock_guard<std::mutex> lock(faultMutex);
+                fault = ZSTD_getErrorName(made);
+                break;
+            }
+            frame.resize(made);
+        }
+        ZSTD_freeCCtx(context);
+    };
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers)
+        worker.join();
+    if (!fault.empty())
+        throw FileError("Cannot write file " + packFile + ": the compressor failed (" + fault +
+                        ")");
+    return frames;
+}
 
 } // namespace
 
@@ -116,50 +106,45 @@ std::vector<PackSource> FolderPackSources(const std::string& folder) {
 }
 
 void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string& packFile,
-                      uint32_t preset) {
+                      int level) {
+    // The list whole in memory (the runtime's size), so that its frames compress side by side.
+    std::string list;
     uint64_t contentBytes = 0;
-    std::vector<uint64_t> sizes;
     for (const PackSource& source : sources) {
-        struct stat info {};
-        if (source.kind != RuntimeEntry::Kind::Folder)
-            OpenRegularFile(source.sourceFile, &info);
-        sizes.push_back(static_cast<uint64_t>(info.st_size));
-        contentBytes += sizes.back();
-    }
-    FileReplacement file(packFile);
-    if (::lseek(file.fd(), static_cast<off_t>(kRuntimePackHeaderSize), SEEK_SET) < 0)
-        throw FileErrorFromErrno("Cannot write file", packFile);
-    PackEncoder encoder(file.fd(), packFile, preset);
-    std::vector<char> block(kBlock);
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const PackSource& source = sources[i];
-        std::string record(1, static_cast<char>(source.kind));
-        PutLittleEndian(record, source.path.size(), 2);
-        record += source.path;
-        if (source.kind != RuntimeEntry::Kind::Folder)
-            PutLittleEndian(record, sizes[i], 8);
-        encoder.Put(record.data(), record.size());
+        list += static_cast<char>(source.kind);
+        PutLittleEndian(list, source.path.size(), 2);
+        list += source.path;
         if (source.kind == RuntimeEntry::Kind::Folder)
             continue;
-        const Descriptor in = OpenRegularFile(source.sourceFile);
-        uint64_t left = sizes[i];
-        for (long got = 1; left > 0 && got > 0; left -= static_cast<uint64_t>(got)) {
-            got = ReadUpTo(in.get(), block.data(),
-                           static_cast<size_t>(std::min<uint64_t>(left, block.size())));
-            if (got < 0)
-                throw FileErrorFromErrno("Cannot read file", source.sourceFile);
-            encoder.Put(block.data(), static_cast<size_t>(got));
-        }
-        if (left > 0)
-            throw FileError("Cannot read file " + source.sourceFile + ": it shrank while packed");
+        const std::string bytes = ReadFileBytes(source.sourceFile);
+        PutLittleEndian(list, bytes.size(), 8);
+        list += bytes;
+        contentBytes += bytes.size();
     }
-    encoder.Put("e", 1);
-    const auto [digest, streamBytes] = encoder.Finish();
+    list += 'e';
+    const std::vector<std::string> frames = CompressFrames(list, level, packFile);
+    std::string table;
+    std::vector<RuntimeFrame> sums;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const size_t start = i * kRuntimeFrameBytes;
+        const size_t length = std::min<size_t>(kRuntimeFrameBytes, list.size() - start);
+        sums.push_back({0, frames[i].size(), length, Sha256(list.data() + start, length)});
+        PutLittleEndian(table, frames[i].size(), 8);
+        PutLittleEndian(table, length, 8);
+        table += sums.back().sum;
+    }
     std::string header(kRuntimePackMagic, sizeof kRuntimePackMagic);
-    header += digest;
+    const std::string digest = RuntimeContentDigest(sums);
+    for (size_t i = 0; i < digest.size(); i += 2)
+        header += static_cast<char>(std::stoi(digest.substr(i, 2), nullptr, 16));
     PutLittleEndian(header, contentBytes, 8);
-    PutLittleEndian(header, streamBytes, 8);
-    if (::pwrite(file.fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+    PutLittleEndian(header, frames.size(), 8);
+    FileReplacement file(packFile);
+    bool written = WriteAll(file.fd(), header.data(), header.size()) &&
+                   WriteAll(file.fd(), table.data(), table.size());
+    for (const std::string& frame : frames)
+        written = written && WriteAll(file.fd(), frame.data(), frame.size());
+    if (!written)
         throw FileErrorFromErrno("Cannot write file", packFile);
     file.Commit(0644);
 }

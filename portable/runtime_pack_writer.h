@@ -21,10 +21,9 @@ struct PackSource {
 // link would have to be followed by the reader).
 std::vector<PackSource> FolderPackSources(const std::string& folder);
 
-// Packs the entries into `packFile`, x86 BCJ then LZMA2 at the preset (xz's 0..9, with
-// LZMA_PRESET_EXTREME or not), on one thread. FileError naming the file and the reason;
-// `packFile` is written whole or not at all.
+// Packs the entries into `packFile` at zstd's compression `level` (1..22), the frames on every
+// core. FileError naming the file and the reason; `packFile` is written whole or not at all.
 void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string& packFile,
-                      uint32_t preset);
+                      int level);
 
 } // namespace paginor

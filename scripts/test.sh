@@ -4,6 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
+# The portable books' test takes the runtime packed fast: it needs it right, not small.
+cmake --build build --target portable-runtime-quick
 status=0
 ./scripts/fuzz.sh all 10 || status=1
 ctest --test-dir build --output-on-failure || status=1

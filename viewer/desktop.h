@@ -15,7 +15,8 @@ public:
     virtual void Open(const QUrl& url) = 0;
 };
 
-// Through Qt's desktop services (xdg-open on this system), never through a shell.
+// Through xdg-open, as Qt's desktop services run it on this system, never through a shell; with
+// the environment the book was started with (launch_environment.h), not the viewer's own.
 class QtDesktop : public Desktop {
 public:
     void Open(const QUrl& url) override;

@@ -25,16 +25,30 @@ std::string Homes(const test::ScratchDir& dir) {
            " TMPDIR=" + ShellQuoted(dir / "tmp") + " ";
 }
 
+// The built bindwork with the runtime packed fast beside it, where it looks for its runtime.
+std::string BindworkWithQuickRuntime(const test::ScratchDir& dir) {
+    fs::create_directories(dir / "bin");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{PAGINOR_BINDWORK, "bindwork"},
+          {PAGINOR_QUICK_RUNTIME, "portable-runtime"}}) {
+        std::error_code linked;
+        fs::create_hard_link(from, dir / ("bin/" + to), linked);
+        if (linked)
+            fs::copy_file(from, dir / ("bin/" + to));
+    }
+    return dir / "bin/bindwork";
+}
+
 TEST(PortableBook, WritesItsStartPageWithTheSystemsQtHidden) {
     if (RunCommand("unshare --mount true").exitCode != 0)
         GTEST_SKIP() << "this machine gives no mount namespace to hide the system's Qt in";
     test::ScratchDir dir;
     const std::string homes = Homes(dir);
     const std::string book = dir / "lantern-keeper";
-    const test::CommandResult compile =
-        RunCommand(homes + ShellQuoted(PAGINOR_BINDWORK) + " compile --portable --source " +
-                   ShellQuoted(PAGINOR_SAMPLE_BOOK) + " --target " + ShellQuoted(book) +
-                   " --start index.html --no-encrypt --no-password");
+    const test::CommandResult compile = RunCommand(
+        homes + ShellQuoted(BindworkWithQuickRuntime(dir)) + " compile --portable --source " +
+        ShellQuoted(PAGINOR_SAMPLE_BOOK) + " --target " + ShellQuoted(book) +
+        " --start index.html --no-encrypt --no-password");
     ASSERT_EQ(compile.exitCode, 0) << compile.output;
 
     const std::string hidden = homes + "sh " + ShellQuoted(PAGINOR_QT_HIDDEN_SCRIPT) + " ";

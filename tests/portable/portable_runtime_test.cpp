@@ -1,4 +1,5 @@
 #include "book_entries.h"
+#include "descriptor.h"
 #include "files.h"
 #include "portable_runtime.h"
 #include "runtime_pack_writer.h"
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace paginor {
@@ -20,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = RuntimeEntry::Kind;
 
-constexpr uint32_t kQuickPreset = 0;
+constexpr int kQuickLevel = 1;
 
 // A pack inside a book file, between bytes that are not its own.
 struct Book {
@@ -31,7 +35,7 @@ struct Book {
 
 Book WriteBook(const test::ScratchDir& dir, const std::vector<PackSource>& sources) {
     const std::string pack = dir / "runtime.pack";
-    WriteRuntimePack(sources, pack, kQuickPreset);
+    WriteRuntimePack(sources, pack, kQuickLevel);
     const std::string bytes = ReadFileBytes(pack);
     const std::string before = "viewer program bytes";
     dir.Write("book", before + bytes + "book archive bytes");
@@ -50,13 +54,14 @@ std::vector<PackSource> SmallRuntime(const test::ScratchDir& dir) {
 struct Prepared {
     std::string folder;
     bool unpacked;
+    Descriptor hold;
 };
 
 Prepared Prepare(const Book& book) {
     bool unpacked = false;
-    const std::string folder =
+    HeldRuntime runtime =
         PrepareRuntime(book.file, book.offset, book.size, [&](double) { unpacked = true; });
-    return {folder, unpacked};
+    return {runtime.folder, unpacked, std::move(runtime.lock)};
 }
 
 // The runtime is all there as packed, in a folder of the user's own that no one else may enter.
@@ -107,6 +112,22 @@ TEST_F(PortableRuntime, FirstUseUnpacksLaterUsesTakeTheSameFolder) {
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+TEST_F(PortableRuntime, DigestNamesTheContentNotItsPacking) {
+    dir.Write("src/share/big", std::string(kRuntimeFrameBytes + 5, 'B')); // two frames
+    const std::vector<PackSource> sources = SmallRuntime(dir);
+    const auto digestAt = [&](int level) {
+        WriteRuntimePack(sources, dir / "runtime.pack", level);
+        const uint64_t size = fs::file_size(dir / "runtime.pack");
+        return std::make_pair(RuntimeDigest(dir / "runtime.pack", 0, size), size);
+    };
+    const auto quick = digestAt(1);
+    const auto strong = digestAt(12);
+    EXPECT_EQ(quick.first, strong.first);
+    EXPECT_NE(quick.second, strong.second);
+    dir.Write("src/share/empty", "now it holds something");
+    EXPECT_NE(digestAt(1).first, quick.first);
+}
+
 TEST_F(PortableRuntime, DamagedOrOpenFolderIsUnpackedAgain) {
     const Book book = WriteBook(dir, SmallRuntime(dir));
     const std::string folder = Prepare(book).folder;
@@ -132,6 +153,20 @@ TEST_F(PortableRuntime, DamagedOrOpenFolderIsUnpackedAgain) {
         {"program no longer executable",
          [&] {
              chmod("/bin/browser", fs::perms(0644));
+         }},
+        {"file changed in place, its size kept",
+         [&] {
+             const int fd = ::open((folder + "/lib/libviewer.so.6").c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, "X", 1, 100), 1);
+             ::close(fd);
+         }},
+        {"program replaced by one of the same size",
+         [&] {
+             const std::string bytes = ReadFileBytes(folder + "/bin/browser");
+             fs::remove(folder + "/bin/browser");
+             dir.Write("replacement", std::string(bytes.size(), '#'));
+             fs::permissions(dir / "replacement", fs::perms(0755));
+             fs::rename(dir / "replacement", folder + "/bin/browser");
          }},
         {"stamp missing",
          [&] {
@@ -167,6 +202,8 @@ TEST_F(PortableRuntime, DamagedOrOpenFolderIsUnpackedAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The file systems of tests may keep times coarse: the damage comes later than the stamp.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         c.damage();
         const Prepared again = Prepare(book);
         EXPECT_TRUE(again.unpacked);
@@ -360,6 +397,99 @@ TEST_F(PortableRuntime, BooksStartedTogetherUnpackOnce) {
     EXPECT_FALSE(after.unpacked);
     ExpectIntact(dir, after.folder);
     EXPECT_EQ(CacheLeftovers(dir).size(), 1u);
+}
+
+TEST_F(PortableRuntime, DamagedFolderInUseIsPutAsideAndRemovedOnceFree) {
+    const Book book = WriteBook(dir, SmallRuntime(dir));
+    Prepared running = Prepare(book); // a book runs from it
+    fs::remove(running.folder + "/share/empty");
+    const Prepared next = Prepare(book);
+    EXPECT_TRUE(next.unpacked);
+    ExpectIntact(dir, next.folder);
+    const std::string digest = RuntimeDigest(book.file, book.offset, book.size);
+    std::vector<std::string> names = CacheLeftovers(dir);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("runtime-" + digest + ".old-", 0), 0u) << names[1];
+    running.hold = Descriptor(); // that book ends
+    Prepare(book);
+    EXPECT_EQ(CacheLeftovers(dir), std::vector<std::string>{"runtime-" + digest});
+}
+
+// Runtimes no book uses are removed at a start: those unused for 30 days, and all but the two
+// most recently used; never one a book runs from.
+TEST_F(PortableRuntime, UnusedRuntimesAreRemovedHeldOnesKept) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    struct Runtime {
+        char name;
+        hours unused;
+        bool held;
+        bool kept;
+    };
+    const Runtime runtimes[] = {
+        {'a', hours(0), false, true},        // the most recent
+        {'b', hours(24), false, true},       // the second most recent
+        {'c', hours(48), true, true},        // a book runs from it
+        {'d', hours(72), false, false},      // beyond the two most recent
+        {'e', hours(40 * 24), true, true},   // old, but a book runs from it
+        {'f', hours(40 * 24), false, false}, // unused for 40 days
+    };
+    std::vector<Descriptor> holds;
+    std::vector<std::string> expected;
+    for (const Runtime& r : runtimes) {
+        const std::string name = "runtime-" + std::string(64, r.name);
+        const std::string folder = dir / ("cache/paginor/" + name);
+        dir.Write("cache/paginor/" + name + "/bin/browser", "viewer");
+        dir.Write("cache/paginor/" + name + ".lock", "");
+        const timespec used = {system_clock::to_time_t(now - r.unused), 0};
+        const timespec times[2] = {used, used};
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        if (r.held) {
+            holds.emplace_back(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+            ASSERT_EQ(::flock(holds.back().get(), LOCK_SH), 0);
+        }
+        if (r.kept)
+            expected.push_back(name);
+    }
+    dir.Write("cache/paginor/runtime-" + std::string(64, 'a') + ".old-x1/lib/damaged", "");
+    RemoveUnusedRuntimes(dir / "cache/paginor", now);
+    EXPECT_EQ(CacheLeftovers(dir), expected);
+    // The lock files of the removed ones go with them.
+    EXPECT_FALSE(fs::exists(dir / ("cache/paginor/runtime-" + std::string(64, 'f') + ".lock")));
+    EXPECT_TRUE(fs::exists(dir / ("cache/paginor/runtime-" + std::string(64, 'e') + ".lock")));
+}
+
+// Where the cache lies on a file system that runs no programs, the runtime goes to the session's
+// runtime folder (in a mount namespace of the test's own).
+TEST_F(PortableRuntime, NoexecCacheGivesWayToTheSessionsFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a file system";
+    const Book book = WriteBook(dir, SmallRuntime(dir));
+    fs::create_directories(dir / "cache");
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("t", (dir / "cache").c_str(), "tmpfs", MS_NOEXEC, "mode=0700") != 0)
+            ::_exit(3);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        try {
+            const std::string folder = Prepare(book).folder;
+            ::_exit(folder.rfind(dir / "runtime/paginor/runtime-", 0) == 0 &&
+                            MayRunProgramsIn(folder)
+                        ? 0
+                        : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "this machine gives no mount namespace";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace
