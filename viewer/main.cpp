@@ -60,14 +60,16 @@ int ShowBook(const std::string& book, int argc, char** argv,
              paginor::QuitOnSignals& quitOnSignals) {
     paginor::QtDialogs dialogs;
     paginor::SingleInstance instance(paginor::ApplicationIdentity(book));
-    paginor::ViewerWindow window(dialogs, {book, Parameter(argc, argv, 1), &instance});
+    paginor::ViewerStart start{book, Parameter(argc, argv, 1), &instance};
+    start.keepPlace = true;
+    paginor::ViewerWindow window(dialogs, std::move(start));
     if (window.BookRefused())
         return 1;
     if (window.QuitRequested() || quitOnSignals.Received())
         return 0;
     // Page passwords are asked over the window.
     dialogs.SetParent(&window);
-    // Shown by the window's Search command.
+    // Shown from the find bar.
     paginor::SearchWindow search(window, dialogs);
     window.show();
     return QApplication::exec();
