@@ -141,9 +141,10 @@ void ViewerWindow::BuildSidePanel() {
 void ViewerWindow::ToggleSidePanel() {
     if (!sidePanel_)
         return;
-    sidePanel_->setVisible(!sidePanel_->isVisible());
-    panelToggle_->setChecked(sidePanel_->isVisible());
-    if (sidePanel_->isVisible())
+    const bool show = sidePanel_->isHidden();
+    sidePanel_->setVisible(show);
+    panelToggle_->setChecked(show);
+    if (show)
         sidePanel_->currentWidget()->setFocus();
     else
         pageView_->setFocus();

@@ -103,9 +103,10 @@ void ViewerWindow::KeepPlace() {
     place_.height = frame.height();
     place_.maximized = isMaximized();
     if (sidePanel_) {
-        place_.panelShown = sidePanel_->isVisible();
+        // At the end the window may already be hidden, and the panel with it.
+        place_.panelShown = !sidePanel_->isHidden();
         place_.panelPart = sidePanel_->currentWidget()->objectName().toStdString();
-        if (sidePanel_->isVisible())
+        if (place_.panelShown)
             place_.panelWidth = splitter_->sizes().value(0);
         place_.bookmarks = bookmarksPane_->Bookmarks();
     }

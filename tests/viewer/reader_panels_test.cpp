@@ -169,6 +169,39 @@ TEST(ReaderPlace, NothingIsKeptForABookThatForbidsIt) {
     EXPECT_TRUE(form.Bookmarks()->Bookmarks().empty());
 }
 
+// A protected page the reader left open asks for its password again, and shows only what
+// stands before it when none is given.
+TEST(ReaderPlace, AProtectedPageAsksForItsPasswordAgain) {
+    test::ScratchDir dir;
+    const OwnStateFolder state(dir);
+    const std::string book = test::MakeEbook(
+        dir, "Book",
+        {{"index.html", "<p>Start</p>"},
+         {"vault.html", "<p>Before the gate</p>\r\n<!--PASSWORD=\"pw\" PAGE=\"gate\" -->\r\n"
+                        "<p>Behind the gate</p>\r\n"}});
+    {
+        test::ScriptedDialogs dialogs;
+        dialogs.inputAnswers = {std::string("pw")};
+        dialogs.questionAnswers = {false}; // the password is not saved
+        ViewerWindow form(dialogs, ReaderRun(book));
+        ASSERT_TRUE(WaitForLoad(form));
+        form.LoadPageFile(form.ExtractionFolder() + "vault.html");
+        ASSERT_TRUE(WaitForLoad(form));
+        ASSERT_NE(RunJavaScript(form, "document.body.textContent").find("Behind"),
+                  std::string::npos);
+    }
+    AfterARun();
+    test::ScriptedDialogs dialogs;
+    dialogs.inputAnswers = {std::nullopt};
+    ViewerWindow form(dialogs, ReaderRun(book));
+    ASSERT_TRUE(WaitForLoad(form));
+    EXPECT_EQ(FilePart(form.CurrentFile()), "vault.html");
+    EXPECT_EQ(dialogs.inputPrompts.size(), 1u);
+    const std::string shown = RunJavaScript(form, "document.body.textContent");
+    EXPECT_NE(shown.find("Before the gate"), std::string::npos);
+    EXPECT_EQ(shown.find("Behind"), std::string::npos);
+}
+
 // The panel shows what the book has: the author's contents page, the start page's navigation,
 // or its pages by folder; the entry of the page on display is highlighted as the reader moves.
 TEST(ContentsPanel, TakesWhatTheBookHasAndFollowsTheReader) {
