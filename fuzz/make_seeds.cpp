@@ -83,7 +83,7 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
     for (const char* target :
-         {"archive", "extraction", "config", "settings", "page_filter", "line_cipher"})
+         {"archive", "extraction", "config", "settings", "page_filter", "line_cipher", "page_text"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -102,6 +102,10 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
     }
     for (const char* page : {"extras/keepers-log.html", "extras/private-notes.html"})
         fs::copy_file(sampleBook + "/" + page, pages + FilePart(page));
+    // The book's pages as written: their text, navigation and tables of contents.
+    for (const char* page :
+         {"index.html", "extras/contents.html", "chapters/chapter1.html", "extras/frames.html"})
+        fs::copy_file(sampleBook + "/" + page, Folder(out, "page_text") + FilePart(page));
 
     // A few lines of the page with a page password, its comment among them, plain and
     // enciphered: the cipher is its own inverse, so both are its input.
