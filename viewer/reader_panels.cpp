@@ -190,6 +190,7 @@ void ViewerWindow::FollowShownPage(const QUrl& url) {
     if (url.scheme() != BookScheme)
         return;
     shownPage_ = BookPath(url);
+    pageScroll_ = QPoint();
     if (url.hasFragment())
         shownPage_ += "#" + url.fragment(QUrl::FullyDecoded).toStdString();
     if (contentsPane_)

@@ -11,13 +11,18 @@
 #include "viewer_files.h"
 #include "viewer_window.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 namespace paginor {
 
 namespace {
+
+constexpr int kAskScrollMilliseconds = 1000;
 
 // The first page loads before the window shows, when the page has no height to scroll in.
 constexpr char kScrollOnceShown[] = "(function () {"
@@ -54,6 +59,19 @@ void ViewerWindow::LoadPlace() {
         return;
     }
     zoom_ = place_.zoom;
+    auto* askScroll = new QTimer(this);
+    connect(askScroll, &QTimer::timeout, this, [this] {
+        if (!isVisible() || shuttingDown_)
+            return;
+        bookPage_->runJavaScript("[window.scrollX, window.scrollY]",
+                                 QWebEngineScript::ApplicationWorld,
+                                 [self = QPointer<ViewerWindow>(this)](const QVariant& answer) {
+                                     const QVariantList at = answer.toList();
+                                     if (self && at.size() == 2)
+                                         self->pageScroll_ = QPoint(at[0].toInt(), at[1].toInt());
+                                 });
+    });
+    askScroll->start(kAskScrollMilliseconds);
 }
 
 void ViewerWindow::TakeUpKeptPage() {
@@ -91,9 +109,10 @@ void ViewerWindow::KeepPlace() {
     const std::string page = InBook(shownPage_);
     if (!page.empty()) {
         place_.page = page;
-        const QPointF scroll = bookPage_->scrollPosition();
-        place_.scrollX = static_cast<int>(scroll.x());
-        place_.scrollY = static_cast<int>(scroll.y());
+        const QPointF told = bookPage_->scrollPosition();
+        const QPoint scroll = told.isNull() ? pageScroll_ : told.toPoint();
+        place_.scrollX = scroll.x();
+        place_.scrollY = scroll.y();
     }
     place_.zoom = zoom_;
     const QRect frame = isMaximized() ? normalGeometry() : geometry();

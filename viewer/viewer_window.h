@@ -8,6 +8,7 @@
 #include "reader_state.h"
 #include "viewer_config.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>
@@ -143,6 +144,9 @@ private:
     ReaderState place_;
     // The page on display and its fragment; empty before the first.
     std::string shownPage_;
+    // Where the page on display was scrolled to when last asked: Chromium does not always tell
+    // the page's own scrolling.
+    QPoint pageScroll_;
 
     // The commands on the page on display, the files brought into view, the search and about
     // windows and submitted forms (commands.cpp, file_commands.cpp, print_command.cpp).
