@@ -150,6 +150,8 @@ PageText ExtractPageText(std::string_view html) {
         page.body = std::move(whole);
         page.linkedBytes = linkedWhole;
     }
+    // A blank a link ended with may be the one the text lost at its end.
+    page.linkedBytes = std::min(page.linkedBytes, page.body.size());
     return page;
 }
 

@@ -74,6 +74,10 @@ TEST(PageText, CountsTheTextOfLinks) {
                                           "<a href=b.html><b>lens</b></a>.</p>");
     EXPECT_EQ(text.body, "See the lamp and lens.");
     EXPECT_EQ(text.linkedBytes, std::string("the lamp").size() + std::string("lens").size());
+    // A page that is one link, its blank at the end gone from the text.
+    const PageText link = ExtractPageText("<a href=a.html>lamp </a>");
+    EXPECT_EQ(link.body, "lamp");
+    EXPECT_EQ(link.linkedBytes, 4u);
 }
 
 } // namespace
