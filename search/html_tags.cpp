@@ -12,15 +12,11 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Elements whose content is no text of the page, read up to their end tag without looking
-// for tags inside.
 bool IsHiddenRawText(std::string_view name) {
     return name == "script" || name == "style" || name == "noscript" || name == "template" ||
            name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
 }
 
-// The position after the '>' that ends the tag starting at `open`, quoted attribute values
-// skipped; the end of the page when there is none.
 size_t TagEnd(std::string_view html, size_t open) {
     char quote = 0;
     for (size_t i = open + 1; i < html.size(); ++i) {
@@ -39,8 +35,6 @@ size_t TagEnd(std::string_view html, size_t open) {
     return html.size();
 }
 
-// Where the end tag "</name" starts at or after `from` (any letter case); the end of the page
-// when there is none.
 size_t EndTagStart(std::string_view html, size_t from, std::string_view name) {
     for (size_t at = html.find("</", from); at != std::string_view::npos;
          at = html.find("</", at + 2)) {
@@ -53,7 +47,6 @@ size_t EndTagStart(std::string_view html, size_t from, std::string_view name) {
     return html.size();
 }
 
-// The tag at `open` ('<' followed by a letter, or by '/' and a letter).
 Tag ReadTag(std::string_view html, size_t open) {
     Tag tag;
     size_t i = open + 1;
@@ -74,8 +67,6 @@ bool StartsTag(std::string_view html, size_t pos) {
     return next < html.size() && std::isalpha(static_cast<unsigned char>(html[next]));
 }
 
-// The value of the attribute `name` in the tag `tag` ("<div class=x ...>"), empty when it has
-// none.
 std::string AttributeValue(std::string_view tag, std::string_view name) {
     size_t i = 1;
     while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>' && tag[i] != '/')
