@@ -74,6 +74,17 @@ std::string WindowsDirectory() {
     return dir;
 }
 
+std::string StateDirectory() {
+    std::string base = WithoutTrailingSlash(Environment("XDG_STATE_HOME"));
+    if (base.empty()) {
+        const std::string home = HomeDirectory();
+        MakeDirectory(home + "/.local");
+        base = home + "/.local/state";
+    }
+    MakeDirectory(base);
+    return PrivateDirectory(base + "/paginor");
+}
+
 std::string TempDirectory() {
     static const std::string dir = [] {
         std::string base = WithoutTrailingSlash(Environment("TMPDIR"));

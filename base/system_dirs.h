@@ -13,6 +13,11 @@ std::string WindowsDirectory();
 // Where WindowsDirectory lies, without making it: for those who only read from it.
 std::string SettingsFolder();
 
+// Where the viewer keeps each reader's place in each book: $XDG_STATE_HOME/paginor (default
+// ~/.local/state/paginor), made with mode 0700 when missing, with the folders above it; no
+// trailing separator. FileError when it cannot be made.
+std::string StateDirectory();
+
 // This viewer instance's private extraction folder under $TMPDIR (default /tmp), made with
 // mode 0700 on the first call and the same for the whole run; ends in '/'. It keeps two
 // e-books apart and shuts out other users of a shared /tmp. FileError when it cannot be made.

@@ -2,7 +2,8 @@
 // python3.11-doc), extracts it as the viewer does, and prints what searching the whole book
 // costs: the time to build the index, the time a query takes with the snippets a result list
 // shows, and the memory of the index against the text of the book. Once with the pages as
-// they are and once with every page enciphered.
+// they are and once with every page enciphered. With the plain pages, the time each keystroke
+// of typed queries takes and their first results.
 //
 //   search_bench [FOLDER]
 #include "book_index.h"
@@ -51,6 +52,10 @@ const std::vector<std::string> kQueries{"a",
                                         "f-string",
                                         "thread safe queue",
                                         "logging handler"};
+
+// Typed letter by letter into the search pane.
+const std::vector<std::string> kTypedQueries{
+    "asyncio task", "dict comprehension", "f-string", "GIL", "walrus", "json.loads", "asynico"};
 
 // Wall-clock and processor time: on a busy machine the two part, and the second is the
 // program's own.
@@ -126,6 +131,44 @@ std::vector<std::string> ExtractedBook(const fs::path& book, const fs::path& wor
     return paginor::ExtractArchive(ebook, extractionDir, dialogs).files;
 }
 
+// What the search pane does at each keystroke: the query so far, the snippets of the results
+// on screen, and the closest words when nothing is found. Then the first results of each query.
+void TypeQueries(const paginor::BookIndex& index, const std::string& bookFolder) {
+    std::vector<double> times;
+    for (const std::string& query : kTypedQueries)
+        for (size_t typed = 1; typed <= query.size(); ++typed) {
+            const std::string prefix = query.substr(0, typed);
+            const Stopwatch watch;
+            const std::vector<paginor::SearchHit> hits = index.Search(prefix);
+            for (size_t i = 0; i < hits.size() && i < kShownResults; ++i)
+                index.SnippetOf(hits[i].page, prefix);
+            if (hits.empty())
+                index.Suggestions(prefix);
+            times.push_back(watch.WallMs());
+        }
+    std::sort(times.begin(), times.end());
+    std::printf("  typed keystroke by keystroke (%zu keystrokes): median %.2f ms, 95th percentile "
+                "%.2f ms, slowest %.2f ms (target: below 50 ms)\n",
+                times.size(), times[times.size() / 2], times[times.size() * 95 / 100],
+                times.back());
+    std::printf("  first results:\n");
+    for (const std::string& query : kTypedQueries) {
+        const std::vector<paginor::SearchHit> hits = index.Search(query);
+        std::printf("    %-22s %5zu pages", ("\"" + query + "\"").c_str(), hits.size());
+        if (hits.empty())
+            for (const std::string& suggestion : index.Suggestions(query))
+                std::printf("  did you mean \"%s\"", suggestion.c_str());
+        std::printf("\n");
+        for (size_t i = 0; i < hits.size() && i < 3; ++i) {
+            const paginor::IndexedPage& page = index.Pages()[hits[i].page];
+            const std::string shown = page.path.rfind(bookFolder, 0) == 0
+                                          ? page.path.substr(bookFolder.size())
+                                          : page.path;
+            std::printf("      %zu. %s (%s)\n", i + 1, shown.c_str(), page.title.c_str());
+        }
+    }
+}
+
 void Run(const fs::path& folder, const fs::path& work, bool encipher) {
     const size_t htmlBytes = CopyBook(folder, work / "src" / folder.filename(), encipher);
     const std::vector<std::string> files = ExtractedBook(work / "src" / folder.filename(), work);
@@ -177,6 +220,8 @@ void Run(const fs::path& folder, const fs::path& work, bool encipher) {
     }
     std::printf("  slowest query: %.2f ms, at most %.2f ms of processor time\n", slowest,
                 slowestCpu);
+    if (!encipher)
+        TypeQueries(index, (work / "ext").string() + "/");
 }
 
 } // namespace

@@ -109,6 +109,9 @@ const std::vector<OptionGroup>& Groups() {
               Text(&CompilerSettings::targetFile)},
              {"--start", nullptr, "PAGE", "the page the book opens with",
               Text(&CompilerSettings::startPage)},
+             {"--contents", nullptr, "PAGE",
+              "the book's table of contents, shown in the viewer's contents panel",
+              Text(&CompilerSettings::contentsPage)},
              {"--encrypt", "--no-encrypt", nullptr,
               "store the HTML pages enciphered, or as they are",
               Switch(&CompilerSettings::encrypt)},
@@ -157,6 +160,10 @@ const std::vector<OptionGroup>& Groups() {
               ApplyPassword},
              {"--contact", nullptr, "TEXT", "your e-mail or web address, shown in the about box",
               Text(&CompilerSettings::contactText)},
+             {"--keep-place", "--no-keep-place", nullptr,
+              "the viewer keeps the reader's page, zoom, window and bookmarks from one run to "
+              "the next, or keeps nothing",
+              Switch(&CompilerSettings::keepReaderPlace)},
          }},
     };
     return groups;

@@ -198,12 +198,16 @@ CompilerSettings CompilerWindow::Settings() const {
     s.portable = portableBox_->isChecked();
     s.targetFile = Text(targetField_);
     s.startPage = Text(startPageEdit_);
+    s.contentsPage = contentsPage_;
+    s.keepReaderPlace = keepReaderPlace_;
     editor_->ReadInto(s);
     return s;
 }
 
 void CompilerWindow::ShowSettings(const CompilerSettings& s) {
     defaults_ = s.defaults;
+    contentsPage_ = s.contentsPage;
+    keepReaderPlace_ = s.keepReaderPlace;
     SetText(contactEdit_, s.contactText);
     passwordBox_->setChecked(s.passwordRequired);
     SetText(passwordEdit_, s.password);

@@ -92,6 +92,9 @@ private:
     std::string compilerFile_ = "/proc/self/exe";
     // Not shown in any control; kept from the last settings read.
     SettingsDefaults defaults_ = BuiltInDefaults();
+    // Settings without a control of their own, kept as they were read.
+    std::string contentsPage_;
+    bool keepReaderPlace_ = true;
 
     TitleBand* titleBand_ = nullptr;
     // Hidden while the window is too narrow for them, so that Tab never walks into them.

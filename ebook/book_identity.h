@@ -1,14 +1,20 @@
-// Running copies of one e-book recognise each other by what the book holds, not by its file
-// name: copies of one book count as one wherever they lie, and an unrelated book with a similar
-// name is another.
+// What tells one book from another whatever its file is called or wherever it lies: a digest
+// of its archive's entries. Running copies of one book recognise each other by it, and the
+// reader's place is kept under it.
 #pragma once
 
 #include <string>
 
 namespace paginor {
 
-// A digest of the book's archive directory (every entry's name, checksum and size); for a file
-// without one (the viewer on its own), its real path. FileError when the file cannot be read.
+// 32 hexadecimal digits from the names, sizes and checksums of the entries of the archive in
+// the e-book `bookFile`: the same for every copy of a book, another for another book or
+// another edition of it. Empty when the file holds no archive. FileError when the file cannot
+// be read.
+std::string BookDigest(const std::string& bookFile);
+
+// "book:" and the book's digest; for a file without an archive (the viewer on its own),
+// "file:" and its real path.
 std::string BookIdentity(const std::string& bookFile);
 
 } // namespace paginor

@@ -99,6 +99,8 @@ ViewerConfig ReadViewerConfig(const std::string& fileName) {
         config.logoName = DefaultLogoName;
     config.startPage = file.ReadString(section::Html, "First", Key(DefaultStartPage));
     config.underlineLinks = isOne(section::Html, "UnderlineLinks");
+    config.contentsPage = TrimBlanks(file.ReadString(section::Html, "Contents", ""));
+    config.keepReaderPlace = isNotZero(section::Security, "KeepPlace");
 
     config.clickSoundName = bareName(section::Sound, "MouseClickFile");
     config.clickSoundEnabled = isOne(section::Sound, "MouseClick");

@@ -38,6 +38,10 @@ struct ViewerConfig {
 
     std::string logoName;  // bare file name, never empty
     std::string startPage; // looked for as a substring of the extracted paths
+    // The author's table of contents, looked for as the start page is; empty when none.
+    std::string contentsPage;
+    // The reader's place, zoom, window and bookmarks are kept from one run to the next.
+    bool keepReaderPlace = true;
     bool underlineLinks = true;
 
     std::string clickSoundName; // bare file name, empty when none

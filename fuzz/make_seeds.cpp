@@ -83,7 +83,7 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
     for (const char* target : {"archive", "extraction", "config", "settings", "page_filter",
-                               "line_cipher", "page_origins"})
+                               "line_cipher", "page_origins", "page_text"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -102,6 +102,10 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
     }
     for (const char* page : {"extras/keepers-log.html", "extras/private-notes.html"})
         fs::copy_file(sampleBook + "/" + page, pages + FilePart(page));
+    // The book's pages as written: their text, navigation and tables of contents.
+    for (const char* page :
+         {"index.html", "extras/contents.html", "chapters/chapter1.html", "extras/frames.html"})
+        fs::copy_file(sampleBook + "/" + page, Folder(out, "page_text") + FilePart(page));
 
     // Addresses as pages write them: a host byte (the book, the opened folder), a byte for the
     // root fallback, then the path.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <zlib.h>
 
@@ -55,7 +57,7 @@ bool StartsWith(std::string_view text, std::string_view start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
-// The longest of the words that `folded` starts with, or 0.
+// The longest of the terms that `folded` starts with, or 0.
 size_t LongestMatch(const std::string& folded, const std::vector<std::string>& words) {
     size_t longest = 0;
     for (const std::string& word : words)
@@ -71,18 +73,157 @@ size_t CharacterStart(std::string_view text, size_t at) {
     return at;
 }
 
+// A longer run of joined words ("a.b.c.d...") is indexed from each word on up to this many.
+constexpr size_t kLongestJoin = 6;
+
+bool IsJoiner(char c) {
+    return c == '-' || c == '.' || c == '_';
+}
+
+// The terms of a text, in their order: runs of words joined by a single '-', '.' or '_' are one
+// term ("f-string", "json.loads"), folded with their joiners. For the index and the snippets
+// (`eachWord`), every word is a term of its own as well, and a run is one from each of its words
+// on, so that a query for its end ("loads") or a part ("create_task" in
+// "asyncio.create_task") finds it by the start of a term.
+class TermReader {
+public:
+    struct Term {
+        std::string folded;
+        size_t begin = 0;
+        size_t end = 0;
+    };
+
+    TermReader(std::string_view text, bool eachWord)
+        : text_(text), words_(text), eachWord_(eachWord), more_(words_.Next()) {}
+
+    bool Next() {
+        if (next_ == terms_.size() && !ReadRun())
+            return false;
+        current_ = next_++;
+        return true;
+    }
+    const Term& term() const { return terms_[current_]; }
+
+private:
+    struct Word {
+        size_t begin;
+        size_t end;
+        std::string folded;
+    };
+
+    bool ReadRun() {
+        terms_.clear();
+        next_ = 0;
+        if (!more_)
+            return false;
+        run_.clear();
+        run_.push_back({words_.begin(), words_.end(), words_.folded()});
+        while ((more_ = words_.Next())) {
+            const size_t gap = run_.back().end;
+            if (words_.begin() != gap + 1 || !IsJoiner(text_[gap]))
+                break;
+            run_.push_back({words_.begin(), words_.end(), words_.folded()});
+        }
+        if (!eachWord_) {
+            AddJoined(0, run_.size());
+            return true;
+        }
+        for (size_t i = 0; i < run_.size(); ++i) {
+            terms_.push_back({run_[i].folded, run_[i].begin, run_[i].end});
+            if (i + 1 < run_.size())
+                AddJoined(i, std::min(run_.size(), i + kLongestJoin));
+        }
+        return true;
+    }
+
+    void AddJoined(size_t first, size_t end) {
+        Term term{run_[first].folded, run_[first].begin, run_[end - 1].end};
+        for (size_t i = first + 1; i < end; ++i) {
+            term.folded += text_[run_[i - 1].end];
+            term.folded += run_[i].folded;
+        }
+        terms_.push_back(std::move(term));
+    }
+
+    std::string_view text_;
+    WordReader words_;
+    bool eachWord_;
+    bool more_;
+    std::vector<Word> run_;
+    std::vector<Term> terms_;
+    size_t next_ = 0;
+    size_t current_ = 0;
+};
+
+struct Query {
+    std::vector<std::string> terms;
+    // The terms of each quoted part of two or more.
+    std::vector<std::vector<std::string>> phrases;
+};
+
+Query ParseQuery(std::string_view text) {
+    Query query;
+    bool quoted = false;
+    for (size_t pos = 0; pos <= text.size();) {
+        const size_t quote = std::min(text.find('"', pos), text.size());
+        std::vector<std::string> part;
+        for (TermReader reader(text.substr(pos, quote - pos), false); reader.Next();) {
+            part.push_back(reader.term().folded);
+            if (std::find(query.terms.begin(), query.terms.end(), part.back()) == query.terms.end())
+                query.terms.push_back(part.back());
+        }
+        if (quoted && part.size() > 1)
+            query.phrases.push_back(std::move(part));
+        quoted = !quoted;
+        pos = quote + 1;
+    }
+    return query;
+}
+
+// The optimal string alignment distance (changes, omissions, additions and swaps of two
+// neighbours), or more than `limit` once it cannot be within it.
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit)
+        return limit + 1;
+    std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        size_t rowLeast = current[0];
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                current[j] = std::min(current[j], before[j - 2] + 1);
+            rowLeast = std::min(rowLeast, current[j]);
+        }
+        if (rowLeast > limit)
+            return limit + 1;
+        std::swap(before, previous);
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+// A page whose link text outweighs the rest twice over lists other pages rather than
+// telling of the words.
+bool IsIndexLike(const PageText& text) {
+    return text.linkedBytes * 3 > text.body.size() * 2;
+}
+
 // Collects every page's words and their counts, then lays them out sorted.
 class IndexBuilder {
 public:
     void AddPage(const PageText& text, uint32_t page, std::string& titleWords) {
         touched_.clear();
-        for (WordReader words(text.title); words.Next();) {
-            Count(words.folded());
+        for (TermReader terms(text.title, true); terms.Next();) {
+            Count(terms.term().folded);
             titleWords += ' ';
-            titleWords += words.folded();
+            titleWords += terms.term().folded;
         }
-        for (WordReader words(text.body); words.Next();)
-            Count(words.folded());
+        for (TermReader terms(text.body, true); terms.Next();)
+            Count(terms.term().folded);
         for (const uint32_t term : touched_) {
             Term& entry = terms_[term];
             AppendVarint(entry.postings, page - entry.lastPage);
@@ -140,11 +281,7 @@ private:
 } // namespace
 
 std::vector<std::string> SearchWords(std::string_view query) {
-    std::vector<std::string> words;
-    for (WordReader reader(query); reader.Next();)
-        if (std::find(words.begin(), words.end(), reader.folded()) == words.end())
-            words.push_back(reader.folded());
-    return words;
+    return ParseQuery(query).terms;
 }
 
 BookIndex BookIndex::Build(const std::vector<std::string>& files, const PagePasswordCheck& unlocked,
@@ -167,6 +304,7 @@ BookIndex BookIndex::Build(const std::vector<std::string>& files, const PagePass
         builder.AddPage(text, page, words.titleWords);
         words.packedText = Pack(text.body);
         words.textSize = static_cast<uint32_t>(text.body.size());
+        words.indexLike = IsIndexLike(text);
         index.textBytes_ += text.title.size() + text.body.size();
         index.pages_.push_back({path, std::move(text.title)});
     }
@@ -196,8 +334,9 @@ std::pair<size_t, size_t> BookIndex::TermsStartingWith(std::string_view prefix) 
     return {low, end};
 }
 
-std::vector<SearchHit> BookIndex::Search(std::string_view query) const {
-    const std::vector<std::string> words = SearchWords(query);
+std::vector<SearchHit> BookIndex::Search(std::string_view text) const {
+    const Query query = ParseQuery(text);
+    const std::vector<std::string>& words = query.terms;
     if (words.empty())
         return {};
     std::vector<uint32_t> occurrences(pages_.size());
@@ -205,16 +344,7 @@ std::vector<SearchHit> BookIndex::Search(std::string_view query) const {
     std::vector<uint32_t> ofThisWord(pages_.size());
     for (const std::string& word : words) {
         std::fill(ofThisWord.begin(), ofThisWord.end(), 0);
-        const auto [first, end] = TermsStartingWith(word);
-        for (size_t term = first; term < end; ++term) {
-            const std::string_view postings = std::string_view(postings_).substr(
-                postingStarts_[term], postingStarts_[term + 1] - postingStarts_[term]);
-            uint32_t page = 0;
-            for (size_t pos = 0; pos < postings.size();) {
-                page += ReadVarint(postings, pos);
-                ofThisWord[page] += ReadVarint(postings, pos);
-            }
-        }
+        CountPages(word, ofThisWord);
         for (size_t page = 0; page < pages_.size(); ++page) {
             fewest[page] = std::min(fewest[page], ofThisWord[page]);
             occurrences[page] += ofThisWord[page];
@@ -224,14 +354,21 @@ std::vector<SearchHit> BookIndex::Search(std::string_view query) const {
     for (size_t page = 0; page < pages_.size(); ++page) {
         if (fewest[page] == 0)
             continue;
+        if (!std::all_of(
+                query.phrases.begin(), query.phrases.end(),
+                [&](const std::vector<std::string>& phrase) { return HoldsPhrase(page, phrase); }))
+            continue;
         const std::string& title = words_[page].titleWords;
         const auto inTitle =
             std::count_if(words.begin(), words.end(),
                           [&](const std::string& word) { return Contains(title, " " + word); });
-        hits.push_back({page, static_cast<uint32_t>(inTitle), fewest[page], occurrences[page]});
+        hits.push_back({page, words_[page].indexLike, static_cast<uint32_t>(inTitle), fewest[page],
+                        occurrences[page]});
     }
     // A page that holds every word often beats one that holds a single word very often.
     std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
+        if (a.indexLike != b.indexLike)
+            return b.indexLike;
         if (a.titleWords != b.titleWords)
             return a.titleWords > b.titleWords;
         if (a.fewestOccurrences != b.fewestOccurrences)
@@ -239,6 +376,78 @@ std::vector<SearchHit> BookIndex::Search(std::string_view query) const {
         return a.occurrences > b.occurrences;
     });
     return hits;
+}
+
+bool BookIndex::HoldsPhrase(size_t page, const std::vector<std::string>& words) const {
+    const std::string text = Text(page);
+    size_t matched = 0;
+    for (TermReader reader(text, false); reader.Next();) {
+        const std::string& term = reader.term().folded;
+        if (StartsWith(term, words[matched]))
+            ++matched;
+        else
+            matched = StartsWith(term, words[0]) ? 1 : 0;
+        if (matched == words.size())
+            return true;
+    }
+    return false;
+}
+
+void BookIndex::CountPages(std::string_view prefix, std::vector<uint32_t>& counts) const {
+    const auto [first, end] = TermsStartingWith(prefix);
+    for (size_t term = first; term < end; ++term) {
+        const std::string_view postings = std::string_view(postings_).substr(
+            postingStarts_[term], postingStarts_[term + 1] - postingStarts_[term]);
+        uint32_t page = 0;
+        for (size_t pos = 0; pos < postings.size();) {
+            page += ReadVarint(postings, pos);
+            counts[page] += ReadVarint(postings, pos);
+        }
+    }
+}
+
+std::vector<std::string> BookIndex::Suggestions(std::string_view text, size_t count) const {
+    const Query query = ParseQuery(text);
+    const size_t termCount = termStarts_.empty() ? 0 : termStarts_.size() - 1;
+    // Each term with its closest words of the book; those the book has stay as they are.
+    std::vector<std::vector<std::string>> choices;
+    std::optional<size_t> firstMissing;
+    for (const std::string& word : query.terms) {
+        const auto [first, end] = TermsStartingWith(word);
+        if (first != end) {
+            choices.push_back({word});
+            continue;
+        }
+        if (!firstMissing)
+            firstMissing = choices.size();
+        const size_t limit = word.size() <= 4 ? 1 : 2;
+        // Distance, then the most pages first.
+        std::vector<std::tuple<size_t, size_t, size_t>> near;
+        for (size_t term = 0; term < termCount; ++term) {
+            const size_t distance = EditDistance(word, Term(term), limit);
+            if (distance <= limit)
+                near.emplace_back(
+                    distance, SIZE_MAX - (postingStarts_[term + 1] - postingStarts_[term]), term);
+        }
+        std::sort(near.begin(), near.end());
+        std::vector<std::string> words;
+        for (size_t i = 0; i < near.size() && i < count; ++i)
+            words.emplace_back(Term(std::get<2>(near[i])));
+        if (words.empty())
+            return {};
+        choices.push_back(std::move(words));
+    }
+    if (!firstMissing)
+        return {};
+    // The first missing word varies; every other takes its closest.
+    std::vector<std::string> suggestions;
+    for (const std::string& choice : choices[*firstMissing]) {
+        std::string suggestion;
+        for (size_t j = 0; j < choices.size(); ++j)
+            suggestion += (j > 0 ? " " : "") + (j == *firstMissing ? choice : choices[j].front());
+        suggestions.push_back(std::move(suggestion));
+    }
+    return suggestions;
 }
 
 std::string BookIndex::Text(size_t page) const {
@@ -255,9 +464,9 @@ Snippet BookIndex::SnippetOf(size_t page, std::string_view query) const {
     const std::vector<std::string> words = SearchWords(query);
     const std::string text = Text(page);
     size_t hit = 0;
-    for (WordReader reader(text); reader.Next();) {
-        if (LongestMatch(reader.folded(), words) > 0) {
-            hit = reader.begin();
+    for (TermReader reader(text, true); reader.Next();) {
+        if (LongestMatch(reader.term().folded, words) > 0) {
+            hit = reader.term().begin;
             break;
         }
     }
@@ -280,15 +489,19 @@ Snippet BookIndex::SnippetOf(size_t page, std::string_view query) const {
     if (end < text.size())
         snippet.text += kEllipsis;
     const std::string_view window = std::string_view(text).substr(begin, end - begin);
-    for (WordReader reader(window); reader.Next();) {
-        const size_t matched = LongestMatch(reader.folded(), words);
-        if (matched == 0)
+    // A term inside a joined one already marked is not marked again.
+    size_t markedTo = 0;
+    for (TermReader reader(window, true); reader.Next();) {
+        const TermReader::Term& term = reader.term();
+        const size_t matched = LongestMatch(term.folded, words);
+        if (matched == 0 || (term.begin < markedTo && !snippet.marks.empty()))
             continue;
-        const std::string_view word = window.substr(reader.begin(), reader.end() - reader.begin());
+        const std::string_view word = window.substr(term.begin, term.end - term.begin);
         const size_t length = WrittenLengthOfFoldedPrefix(word, matched);
         if (snippet.marks.empty())
             snippet.firstHit = std::string(word.substr(0, length));
-        snippet.marks.emplace_back(shift + reader.begin(), length);
+        snippet.marks.emplace_back(shift + term.begin, length);
+        markedTo = term.begin + length;
     }
     return snippet;
 }

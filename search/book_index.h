@@ -21,6 +21,9 @@ struct IndexedPage {
 
 struct SearchHit {
     size_t page; // in BookIndex::Pages()
+    // Far more of its text is links than not: an index or a table of contents, which comes
+    // after the pages about the words.
+    bool indexLike;
     // How many of the searched words its title holds.
     uint32_t titleWords;
     // How often the searched word that occurs least in its title and text occurs there.
@@ -40,7 +43,9 @@ struct Snippet {
     std::string firstHit;
 };
 
-// The folded words of a search text, each once, in their order.
+// The folded terms of a search text, each once, in their order. Words joined by '-', '.' or
+// '_' ("f-string", "json.loads") are one term, which finds them so joined; words in quotes
+// are each a term and make a phrase as well.
 std::vector<std::string> SearchWords(std::string_view query);
 
 class BookIndex {
@@ -54,11 +59,17 @@ public:
 
     const std::vector<IndexedPage>& Pages() const { return pages_; }
 
-    // The pages that hold every word of the query at the start of a word of their text or
-    // title (so that a word being typed already finds): those whose title holds more of the
-    // words first, then those in which they occur more often (the least frequent of them first,
-    // then all together), then in the order of the book.
+    // The pages that hold every term of the query at the start of a word of their text or
+    // title (so that a word being typed already finds), and each quoted phrase word after word:
+    // pages about the words before indexes, then those whose title holds more of the terms,
+    // then those in which they occur more often (the least frequent of them first, then all
+    // together), then in the order of the book.
     std::vector<SearchHit> Search(std::string_view query) const;
+
+    // For a query that finds nothing: the query again with each word the book lacks replaced by
+    // the closest words of the book (a letter or two changed, left out, added or swapped),
+    // the most common first; at most `count`, none when every word is found.
+    std::vector<std::string> Suggestions(std::string_view query, size_t count = 3) const;
 
     Snippet SnippetOf(size_t page, std::string_view query) const;
 
@@ -73,12 +84,17 @@ private:
         // The text, compressed: kept for snippets at a fraction of its size.
         std::string packedText;
         uint32_t textSize = 0;
+        bool indexLike = false;
     };
 
     std::string Text(size_t page) const;
     // The terms (indices into termStarts_) that start with `prefix`.
     std::pair<size_t, size_t> TermsStartingWith(std::string_view prefix) const;
     std::string_view Term(size_t term) const;
+    // How often each page holds the terms that start with `prefix`, added into `counts`.
+    void CountPages(std::string_view prefix, std::vector<uint32_t>& counts) const;
+    // The page's text holds the words one after another.
+    bool HoldsPhrase(size_t page, const std::vector<std::string>& words) const;
 
     std::vector<IndexedPage> pages_;
     std::vector<PageWords> words_;

@@ -1,6 +1,7 @@
 #include "page_text.h"
 
 #include "html_entities.h"
+#include "html_tags.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -21,17 +22,6 @@ bool IsInline(std::string_view name) {
         "q",   "rp",   "rt",      "ruby", "s",   "samp", "small", "span",  "strike", "strong",
         "sub", "sup",  "time",    "tt",   "u",   "var",  "wbr"};
     return std::find(kInline.begin(), kInline.end(), name) != kInline.end();
-}
-
-// Elements whose content is no text of the page, read up to their end tag without looking
-// for tags inside.
-bool IsHiddenRawText(std::string_view name) {
-    return name == "script" || name == "style" || name == "noscript" || name == "template" ||
-           name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 // Appends text, entities read and white space folded into single blanks.
@@ -71,76 +61,40 @@ private:
     std::string& out_;
 };
 
-// The position after the '>' that ends the tag starting at `open`, quoted attribute values
-// skipped; the end of the page when there is none.
-size_t TagEnd(std::string_view html, size_t open) {
-    char quote = 0;
-    for (size_t i = open + 1; i < html.size(); ++i) {
-        const char c = html[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            // Only a quote that opens a value quotes: "<a href=x'y>" is no open quote.
-            if (html[i - 1] == '=' || IsSpace(html[i - 1]))
-                quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return html.size();
-}
-
-// Where the end tag "</name" starts at or after `from` (any letter case); the end of the page
-// when there is none.
-size_t EndTagStart(std::string_view html, size_t from, std::string_view name) {
-    for (size_t at = html.find("</", from); at != std::string_view::npos;
-         at = html.find("</", at + 2)) {
-        const std::string_view candidate = html.substr(at + 2, name.size());
-        const size_t after = at + 2 + name.size();
-        if (EqualIgnoringAsciiCase(candidate, name) &&
-            (after >= html.size() || !std::isalnum(static_cast<unsigned char>(html[after]))))
-            return at;
-    }
-    return html.size();
-}
-
-struct Tag {
-    std::string name; // lower case
-    bool closing = false;
-};
-
-// The tag at `open` ('<' followed by a letter, or by '/' and a letter).
-Tag ReadTag(std::string_view html, size_t open) {
-    Tag tag;
-    size_t i = open + 1;
-    if (html[i] == '/') {
-        tag.closing = true;
-        ++i;
-    }
-    while (i < html.size() &&
-           (std::isalnum(static_cast<unsigned char>(html[i])) || html[i] == '-' || html[i] == ':'))
-        tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i++])));
-    return tag;
-}
-
-bool StartsTag(std::string_view html, size_t pos) {
-    size_t next = pos + 1;
-    if (next < html.size() && html[next] == '/')
-        ++next;
-    return next < html.size() && std::isalpha(static_cast<unsigned char>(html[next]));
-}
+// Below this share of the whole text, what is left without the navigation is taken for a page
+// that is navigation itself (a table of contents), which keeps its whole text.
+constexpr size_t kMainTextShare = 10;
 
 } // namespace
 
 PageText ExtractPageText(std::string_view html) {
     PageText page;
+    std::string whole;
     page.body.reserve(html.size() / 2);
+    whole.reserve(html.size() / 2);
     TextWriter body(page.body);
+    TextWriter all(whole);
+    // The navigation element the text is in: its name and how deep its kind is nested there.
+    std::string navigation;
+    int navigationDepth = 0;
+    int linkDepth = 0;
+    size_t linkedWhole = 0;
+    const auto append = [&](std::string_view text) {
+        const size_t before = whole.size();
+        all.Append(text);
+        if (linkDepth > 0)
+            linkedWhole += whole.size() - before;
+        if (navigation.empty()) {
+            const size_t mainBefore = page.body.size();
+            body.Append(text);
+            if (linkDepth > 0)
+                page.linkedBytes += page.body.size() - mainBefore;
+        }
+    };
     size_t pos = 0;
     while (pos < html.size()) {
         const size_t open = html.find('<', pos);
-        body.Append(html.substr(pos, open == std::string_view::npos ? open : open - pos));
+        append(html.substr(pos, open == std::string_view::npos ? open : open - pos));
         if (open == std::string_view::npos)
             break;
         if (html.compare(open, 4, "<!--") == 0) {
@@ -154,20 +108,34 @@ PageText ExtractPageText(std::string_view html) {
             continue;
         }
         if (!StartsTag(html, open)) {
-            body.Append("<");
+            append("<");
             pos = open + 1;
             continue;
         }
         const Tag tag = ReadTag(html, open);
         pos = TagEnd(html, open);
-        if (!IsInline(tag.name))
-            body.Break();
+        if (!IsInline(tag.name)) {
+            all.Break();
+            if (navigation.empty())
+                body.Break();
+        }
+        if (tag.name == "a")
+            linkDepth = std::max(0, linkDepth + (tag.closing ? -1 : 1));
+        if (!navigation.empty() && tag.name == navigation) {
+            navigationDepth += tag.closing ? -1 : 1;
+            if (navigationDepth == 0)
+                navigation.clear();
+        } else if (navigation.empty() && !tag.closing && !IsVoid(tag.name) &&
+                   html[pos - 2] != '/' && IsNavigation(tag, html.substr(open, pos - open))) {
+            navigation = tag.name;
+            navigationDepth = 1;
+        }
         if (tag.closing)
             continue;
         if (tag.name == "title" || tag.name == "textarea" || IsHiddenRawText(tag.name)) {
             const size_t end = EndTagStart(html, pos, tag.name);
             if (tag.name == "textarea") {
-                body.Append(html.substr(pos, end - pos));
+                append(html.substr(pos, end - pos));
             } else if (tag.name == "title" && page.title.empty()) {
                 TextWriter title(page.title);
                 title.Append(html.substr(pos, end - pos));
@@ -177,6 +145,13 @@ PageText ExtractPageText(std::string_view html) {
         }
     }
     body.Finish();
+    all.Finish();
+    if (page.body.size() * kMainTextShare < whole.size()) {
+        page.body = std::move(whole);
+        page.linkedBytes = linkedWhole;
+    }
+    // A blank a link ended with may be the one the text lost at its end.
+    page.linkedBytes = std::min(page.linkedBytes, page.body.size());
     return page;
 }
 

@@ -11,7 +11,11 @@ struct PageText {
     std::string title;
     // Every text outside tags, comments, scripts, styles and the head, with character
     // references read; runs of white space, and the breaks between blocks, are one blank.
+    // Navigation (menus, side bars, footers, breadcrumbs, tables of contents, search forms) is
+    // left out, unless the page is little else.
     std::string body;
+    // The bytes of `body` that are the text of links: a page that is mostly links is an index.
+    size_t linkedBytes = 0;
 };
 
 // Both texts are UTF-8; bytes that are no UTF-8 are read as Windows-1252.

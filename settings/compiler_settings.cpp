@@ -135,6 +135,8 @@ CompilerSettings LoadSettings(const std::string& fileName, const CompilerSetting
     s.logoFile = ReadText(Logo, "Gif", "");
     s.startPage = ReadText(Html, "First", DefaultStartPage);
     s.underlineLinks = ReadFlag(Html, "UnderlineLinks", true);
+    s.contentsPage = ReadText(Html, "Contents", "");
+    s.keepReaderPlace = ReadFlag(Security, "KeepPlace", true);
     s.clickSoundFile = ReadText(Sound, "MouseClickFile", "");
     s.clickSound = ReadFlag(Sound, "MouseClick", true);
 
@@ -173,6 +175,7 @@ void WriteSettings(const std::string& fileName, CompilerSettings& s, Copy copy) 
     WriteText(Security, kPasswordKey, EncipherLine(password));
     WriteFlag(Security, "Printing", s.printing);
     WriteFlag(Security, "Select", s.copying);
+    WriteFlag(Security, "KeepPlace", s.keepReaderPlace);
 
     WriteText(Window, "Caption", s.caption);
     int32_t width = 2;
@@ -206,6 +209,7 @@ void WriteSettings(const std::string& fileName, CompilerSettings& s, Copy copy) 
     WriteText(Html, "First",
               TrimBlanks(s.startPage).empty() ? std::string(DefaultStartPage) : s.startPage);
     WriteFlag(Html, "UnderlineLinks", s.underlineLinks);
+    WriteText(Html, "Contents", TrimBlanks(s.contentsPage));
 
     WriteFileName(Sound, "MouseClickFile", s.clickSoundFile, copy == Copy::Book);
     WriteFlag(Sound, "MouseClick", s.clickSound);

@@ -62,6 +62,11 @@ struct CompilerSettings {
     bool portable = false;                   // the book carries the viewer's libraries
     std::string targetFile;                  // FilenameEdit1
     std::string startPage{DefaultStartPage}; // Edit7
+    // The book's own table of contents for the viewer's contents panel; empty: the viewer
+    // finds one.
+    std::string contentsPage;
+    // The viewer keeps the reader's place, zoom, window and bookmarks in this book.
+    bool keepReaderPlace = true;
 
     // The buttons and menu editor, in the order of BookButtons and MenuCommands.
     std::array<std::string, ButtonCount> noFocusPictures;

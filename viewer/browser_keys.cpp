@@ -1,5 +1,6 @@
 // The keys a reader knows from web browsers, beside the menu's own: Alt+Left and Alt+Right,
 // Ctrl+P, F3, zoom and F5.
+#include "find_bar.h"
 #include "viewer_window.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ void ViewerWindow::ConnectBrowserKeys() {
     });
     addKeys({QKeySequence(Qt::Key_F3)}, [this] {
         if (CommandOffered(SearchButton, SearchCommand))
-            ShowSearchWindow();
+            findBar_->FindNext();
     });
     // Ctrl+= is Ctrl+plus without Shift on most keyboards.
     addKeys({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},

@@ -52,8 +52,7 @@ QString ReadersFolder() {
 void ViewerWindow::ConnectCommands() {
     connect(menuCommands_[OpenCommand], &QAction::triggered, this, &ViewerWindow::OpenFile);
     connect(menuCommands_[HomeCommand], &QAction::triggered, this, &ViewerWindow::GoHome);
-    connect(menuCommands_[SearchCommand], &QAction::triggered, this,
-            &ViewerWindow::ShowSearchWindow);
+    connect(menuCommands_[SearchCommand], &QAction::triggered, this, &ViewerWindow::ShowFindBar);
     connect(menuCommands_[PrintCommand], &QAction::triggered, this, &ViewerWindow::Print);
     connect(menuCommands_[SelectAllCommand], &QAction::triggered, this, &ViewerWindow::SelectAll);
     connect(menuCommands_[CopyCommand], &QAction::triggered, this, &ViewerWindow::CopyToClipboard);
@@ -63,7 +62,7 @@ void ViewerWindow::ConnectCommands() {
     connect(panelButtons_[OpenButton], &QAbstractButton::clicked, this, &ViewerWindow::OpenFile);
     connect(panelButtons_[HomeButton], &QAbstractButton::clicked, this, &ViewerWindow::GoHome);
     connect(panelButtons_[SearchButton], &QAbstractButton::clicked, this,
-            &ViewerWindow::ShowSearchWindow);
+            &ViewerWindow::ShowFindBar);
     connect(panelButtons_[PrintButton], &QAbstractButton::clicked, this,
             &ViewerWindow::PrintIfPagesAllow);
 

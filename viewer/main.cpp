@@ -67,14 +67,16 @@ int ShowBook(const std::string& book, int argc, char** argv,
         // The start-up says itself what is wrong with the book.
     }
     paginor::SingleInstance instance(identity);
-    paginor::ViewerWindow window(dialogs, {book, Parameter(argc, argv, 1), &instance});
+    paginor::ViewerStart start{book, Parameter(argc, argv, 1), &instance};
+    start.keepPlace = true;
+    paginor::ViewerWindow window(dialogs, std::move(start));
     if (window.BookRefused())
         return 1;
     if (window.QuitRequested() || quitOnSignals.Received())
         return 0;
     // Page passwords are asked over the window.
     dialogs.SetParent(&window);
-    // Shown by the window's Search command.
+    // Shown from the find bar.
     paginor::SearchWindow search(window, dialogs);
     window.show();
     return QApplication::exec();

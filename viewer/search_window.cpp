@@ -107,9 +107,9 @@ SearchWindow::SearchWindow(ViewerWindow& viewer, Dialogs& dialogs)
     // A text typed before the index was ready is answered once it is.
     connect(&viewer.WholeBookSearch(), &BookSearch::Ready, this, &SearchWindow::ShowBookResults);
     textEdit_->installEventFilter(this);
-    for (QWidget* window : {static_cast<QWidget*>(&viewer), static_cast<QWidget*>(this)})
-        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), window),
-                &QShortcut::activated, this, &SearchWindow::OpenForBookSearch);
+    // Over the page, the same key opens the search pane beside it.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this),
+            &QShortcut::activated, this, &SearchWindow::OpenForBookSearch);
     viewer.SetSearchWindow(this);
 }
 

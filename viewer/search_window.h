@@ -22,8 +22,8 @@ class ViewerWindow;
 class SearchWindow : public QDialog {
     Q_OBJECT
 public:
-    // Shown over `viewer` by its Search command, which the window sets up, and ready to search
-    // the whole book by Ctrl+Shift+F there.
+    // Shown over `viewer` from its find bar, which the window sets up; Ctrl+Shift+F in it
+    // searches the whole book.
     SearchWindow(ViewerWindow& viewer, Dialogs& dialogs);
 
 protected:

@@ -5,6 +5,7 @@
 #include "book_search.h"
 #include "book_unpacking.h"
 #include "case_lookup.h"
+#include "contents_pane.h"
 #include "dialogs.h"
 #include "explorer_button.h"
 #include "extraction.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -177,7 +179,7 @@ void ViewerWindow::BuildWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buttonPanel_);
-    layout->addWidget(pageView_, 1);
+    layout->addWidget(BuildPageArea(), 1);
 }
 
 void ViewerWindow::BuildMenus() {
@@ -220,6 +222,9 @@ void ViewerWindow::PlacePanelParts() {
     panelBevel_->setGeometry(inside);
     panelBevel_->lower();
     logo_->move(inside.right() + 1 - kLogoSize.width(), inside.top());
+    panelToggle_->adjustSize();
+    panelToggle_->move(logo_->x() - panelToggle_->width() - kButtonLeft,
+                       inside.top() + (inside.height() - panelToggle_->height()) / 2);
 }
 
 void ViewerWindow::HandOverToRunningCopy(int) {
@@ -280,6 +285,7 @@ void ViewerWindow::RunStartUp() {
         // Nothing of a book whose password was refused is shown, not even behind the scenes.
         if (passwordFailed_ || bookRefused_)
             return;
+        LoadPlace();
         StartSounds();
         LoadButtonPictures();
 
@@ -294,6 +300,7 @@ void ViewerWindow::RunStartUp() {
         bookScheme_->SetServerRoot(rootDir_);
         bookFolder_ = rootDir_;
         ShowLogo();
+        BuildSidePanel();
 
         const bool commandLineFileFound =
             start_.commandLineFile && FindUnpacked(*start_.commandLineFile);
@@ -314,6 +321,7 @@ void ViewerWindow::RunStartUp() {
         }
         homeFile_ = currentFile_;
         currentExtension_ = UpperExtension(currentFile_);
+        TakeUpKeptPage();
 
         if (const std::optional<std::string> file = FindUnpacked(currentFile_)) {
             // The index reads every page, and the rest of the book is unpacked for it: both
@@ -322,6 +330,7 @@ void ViewerWindow::RunStartUp() {
                     Qt::SingleShotConnection);
             ShowFileByType(*file);
             SizeWindow();
+            PlaceKeptWindow();
         } else {
             dialogs_.Message(MessageKind::Error, "Error", "File not found - " + currentFile_);
             unpacking_->StartUnpacking();
@@ -334,6 +343,7 @@ void ViewerWindow::RunStartUp() {
 void ViewerWindow::BeginShutdown() {
     if (shuttingDown_)
         return;
+    KeepPlace();
     shuttingDown_ = true;
     if (start_.instance)
         start_.instance->StopListening();

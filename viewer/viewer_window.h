@@ -5,8 +5,10 @@
 #include "config_format.h"
 #include "desktop.h"
 #include "page_filter.h"
+#include "reader_state.h"
 #include "viewer_config.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>
@@ -22,6 +24,9 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
 class QUrl;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -33,9 +38,13 @@ class BookPage;
 class BookSchemeHandler;
 class BookSearch;
 class BookUnpacking;
+class BookmarksPane;
+class ContentsPane;
 class Dialogs;
 class ExplorerButton;
 class PageGuard;
+class FindBar;
+class SearchPane;
 class SingleInstance;
 class SoundPlayer;
 
@@ -53,6 +62,9 @@ struct ViewerStart {
     // Where links to addresses and files and submitted forms go; nothing: the desktop's open
     // action.
     Desktop* desktop = nullptr;
+    // The reader's place in the book is taken up again and kept, unless the book forbids it;
+    // off for runs without a reader.
+    bool keepPlace = false;
 };
 
 class ViewerWindow : public QWidget {
@@ -88,6 +100,56 @@ signals:
     void Printed(bool printed);
     // The reader chose light or dark pages.
     void DarkPagesChanged(bool dark);
+
+    // The side panel, the find bar and the reader's place (reader_panels.cpp,
+    // reader_place.cpp).
+public:
+    QTabWidget* SidePanel() const { return sidePanel_; }
+    ContentsPane* Contents() const { return contentsPane_; }
+    BookmarksPane* Bookmarks() const { return bookmarksPane_; }
+    SearchPane* BookSearchPane() const { return searchPane_; }
+    FindBar* PageFindBar() const { return findBar_; }
+    void ToggleSidePanel();
+    // Shows the side panel at its contents, bookmarks or search.
+    void ShowPanelPart(QWidget* part);
+    // The file that keeps the reader's place in this book; empty when nothing is kept.
+    const std::string& PlaceFile() const { return placeFile_; }
+    // Writes the reader's place as it stands now.
+    void KeepPlace();
+    // The reader's choice of dark pages, kept with the place.
+    bool DarkPagesKept() const { return place_.darkPages; }
+    void KeepDarkPages(bool dark);
+
+private:
+    QWidget* BuildPageArea();
+    void BuildSidePanel();
+    void FillContents();
+    void FollowShownPage(const QUrl& url);
+    void ShowFindBar();
+    void ShowSearchResult(const std::string& page, const QString& firstHit);
+    void ShowBookmark(const Bookmark& bookmark);
+    std::optional<Bookmark> CurrentPlace() const;
+    // The path below the extraction folder, empty for a file elsewhere.
+    std::string InBook(const std::string& path) const;
+    void LoadPlace();
+    // The kept page, when it is in the book and the run names no file of its own.
+    void TakeUpKeptPage();
+    void PlaceKeptWindow();
+
+    QSplitter* splitter_ = nullptr;
+    QTabWidget* sidePanel_ = nullptr;
+    ContentsPane* contentsPane_ = nullptr;
+    BookmarksPane* bookmarksPane_ = nullptr;
+    SearchPane* searchPane_ = nullptr;
+    FindBar* findBar_ = nullptr;
+    QToolButton* panelToggle_ = nullptr;
+    std::string placeFile_;
+    ReaderState place_;
+    // The page on display and its fragment; empty before the first.
+    std::string shownPage_;
+    // Where the page on display was scrolled to when last asked: Chromium does not always tell
+    // the page's own scrolling.
+    QPoint pageScroll_;
 
     // The commands on the page on display, the files brought into view, the search and about
     // windows and submitted forms (commands.cpp, file_commands.cpp, print_command.cpp).

@@ -18,9 +18,10 @@ CompilerSettings Parsed(const std::vector<std::string>& args,
 
 TEST(CompileOptions, OverrideTheSettingsTheyName) {
     const std::string here = fs::current_path().string();
-    CompilerSettings s = Parsed({"--source", "book/", "--target=out/b.exe", "--start", "home.htm",
-                                 "--caption", "A Book", "--contact", "me@example.org", "--logo",
-                                 "pics/../logo.gif", "--click-sound-file", "/s/click.wav"});
+    CompilerSettings s =
+        Parsed({"--source", "book/", "--target=out/b.exe", "--start", "home.htm", "--caption",
+                "A Book", "--contact", "me@example.org", "--logo", "pics/../logo.gif",
+                "--click-sound-file", "/s/click.wav", "--contents", "contents.html"});
     EXPECT_EQ(s.sourceDir, here + "/book/");
     EXPECT_EQ(s.targetFile, "out/b.exe"); // shown as entered when the compile is done
     EXPECT_EQ(s.startPage, "home.htm");
@@ -28,12 +29,13 @@ TEST(CompileOptions, OverrideTheSettingsTheyName) {
     EXPECT_EQ(s.contactText, "me@example.org");
     EXPECT_EQ(s.logoFile, here + "/logo.gif");
     EXPECT_EQ(s.clickSoundFile, "/s/click.wav");
+    EXPECT_EQ(s.contentsPage, "contents.html");
 
     s = Parsed({"--portable", "--no-recurse", "--encrypt", "--no-printing", "--no-copy",
                 "--no-sizeable", "--no-buttons", "--no-menu", "--no-underline-links",
-                "--no-click-sound"});
+                "--no-click-sound", "--no-keep-place"});
     for (bool flag : {s.recurse, s.printing, s.copying, s.sizeable, s.panelVisible, s.fullMenu,
-                      s.underlineLinks, s.clickSound})
+                      s.underlineLinks, s.clickSound, s.keepReaderPlace})
         EXPECT_FALSE(flag);
     EXPECT_TRUE(s.encrypt && s.portable);
     s = Parsed({"--recurse", "--no-encrypt", "--printing", "--menu", "--no-portable"}, s);

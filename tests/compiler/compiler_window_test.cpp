@@ -311,6 +311,17 @@ TEST_F(CompilerWindowTest, ShowingWithoutASettingsFileGivesDefaultsAndCreatesNon
     EXPECT_FALSE(FileExists(SettingsFile()));
 }
 
+// Settings the window has no control for go back into the file as they came.
+TEST_F(CompilerWindowTest, SettingsWithoutAControlAreKept) {
+    std::filesystem::create_directories(config_ / "paginor");
+    std::ofstream(SettingsFile(), std::ios::binary)
+        << "[Security]\r\nKeepPlace=0\r\n[HTML]\r\nContents=toc.html\r\n";
+    form_->show();
+    Click("Button4");
+    EXPECT_EQ(Saved("Security", "KeepPlace"), "0");
+    EXPECT_EQ(Saved("HTML", "Contents"), "toc.html");
+}
+
 TEST_F(CompilerWindowTest, CloseSavesButTheTitleBarDoesNot) {
     form_->show();
     Find<QLineEdit>("Edit4")->setText("Closed by the title bar");

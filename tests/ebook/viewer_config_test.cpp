@@ -37,6 +37,9 @@ TEST(ViewerConfig, MissingFileGivesEveryDefault) {
     EXPECT_EQ(c.logoName, "rhcorner.gif");
     EXPECT_EQ(c.startPage, "index.html");
     EXPECT_TRUE(c.underlineLinks);
+    EXPECT_EQ(c.contentsPage, "");
+    // A book made before the key existed keeps its reader's place.
+    EXPECT_TRUE(c.keepReaderPlace);
     EXPECT_EQ(c.clickSoundName, "");
     EXPECT_TRUE(c.clickSoundEnabled);
 }

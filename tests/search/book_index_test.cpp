@@ -161,5 +161,58 @@ TEST(BookIndexSnippet, ShowsTheTextAroundTheFirstHitWithEveryHitMarked) {
     EXPECT_EQ(titleOnly.firstHit, "");
 }
 
+// How a reader of documentation searches: joined words as written, the pages about a word
+// before the indexes that list it, a typo answered with the word meant.
+TEST(BookIndexRanking, JoinedWordsIndexesAndTypos) {
+    test::ScratchDir dir;
+    std::string indexLinks;
+    for (const char* word : {"asyncio", "f-string", "json.loads", "walrus", "tasks"})
+        for (int i = 0; i < 8; ++i)
+            indexLinks += std::string("<li><a href=\"p.html\">") + word + " " + std::to_string(i) +
+                          "</a></li>";
+    dir.Write("genindex.html", "<title>Index</title><ul>" + indexLinks + "</ul>");
+    dir.Write("strings.html", "<title>Strings</title><p>An f-string formats; f-strings are "
+                              "literals. A string is text.</p>");
+    dir.Write("letters.html", "<title>Letters</title><p>The letter f, and a string of "
+                              "letters; a string, a string.</p>");
+    dir.Write("json.html", "<title>JSON</title><p>Call json.loads on a string.</p>");
+    dir.Write("loads.html", "<title>Loads</title><p>It loads json. It loads more json.</p>");
+    dir.Write("asyncio.html", "<title>Coroutines</title><p>asyncio runs tasks. asyncio "
+                              "gathers tasks.</p>");
+    dir.Write("quoted.html", "<p>a dict comprehension builds a dict</p>");
+    dir.Write("apart.html", "<p>comprehension of a dict</p>");
+    const BookIndex index =
+        BookIndex::Build(Files(dir, {"genindex.html", "strings.html", "letters.html", "json.html",
+                                     "loads.html", "asyncio.html", "quoted.html", "apart.html"}),
+                         kLocked, kGoOn);
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        // Joined by '-', '.' or '_': the words so joined, and their longer forms.
+        {"f-string", {"strings.html", "genindex.html"}},
+        {"json.loads", {"json.html", "genindex.html"}},
+        {"json.lo", {"json.html", "genindex.html"}},
+        // A page that is a list of links comes after the page about the word, though it holds
+        // the word more often.
+        {"asyncio", {"asyncio.html", "genindex.html"}},
+        {"asyncio task", {"asyncio.html", "genindex.html"}},
+        // Words in quotes are found one after the other only.
+        {"\"dict comprehension\"", {"quoted.html"}},
+        {"dict comprehension", {"quoted.html", "apart.html"}},
+        {"asynico", {}},
+    };
+    for (const auto& [query, expected] : cases)
+        EXPECT_EQ(Found(index, dir, query), expected) << query;
+
+    EXPECT_EQ(index.Suggestions("asynico"), std::vector<std::string>{"asyncio"});
+    EXPECT_EQ(index.Suggestions("asynico tasks"), std::vector<std::string>{"asyncio tasks"});
+    EXPECT_TRUE(index.Suggestions("asyncio").empty());
+    EXPECT_TRUE(index.Suggestions("zzzzzzzz").empty());
+
+    const Snippet joined = index.SnippetOf(1, "f-string");
+    ASSERT_EQ(joined.marks.size(), 2u);
+    EXPECT_EQ(joined.firstHit, "f-string");
+    EXPECT_EQ(joined.text.substr(joined.marks[1].first, joined.marks[1].second), "f-string");
+}
+
 } // namespace
 } // namespace paginor

@@ -53,7 +53,32 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TextareaKeepsItsTextAsWritten", "<textarea><b>&amp;</b></textarea>", "",
                  "<b>&</b>"},
         TextCase{"LoneAngleBracketIsText", "a < b <3", "", "a < b <3"},
-        TextCase{"UnclosedScriptHidesTheRest", "shown<script>if (a < b)", "", "shown"}));
+        TextCase{"UnclosedScriptHidesTheRest", "shown<script>if (a < b)", "", "shown"},
+        // Menus, side bars and footers are no text of the page; nested elements of their kind
+        // end where they do.
+        TextCase{"NavigationIsLeftOut",
+                 "<nav>Home | Next</nav><div class=\"sphinxsidebar\"><div>Table of "
+                 "Contents</div><p>x</p></div><div class=\"body\" role=\"main\">The page "
+                 "tells a long story about lamps and lenses.</div><div role=navigation>Prev"
+                 "</div><div class='footer'>Copyright</div>",
+                 "", "The page tells a long story about lamps and lenses."},
+        // A page that is little but its table of contents keeps it.
+        TextCase{"APageThatIsNavigationKeepsItAll",
+                 "<div class=\"toctree-wrapper\"><ul><li><a href=a.html>Lamps</a></li>"
+                 "<li><a href=b.html>Lenses</a></li><li><a href=c.html>Lighthouses</a></li>"
+                 "</ul></div><p>x</p>",
+                 "", "Lamps Lenses Lighthouses x"}));
+
+TEST(PageText, CountsTheTextOfLinks) {
+    const PageText text = ExtractPageText("<p>See <a href=\"a.html\">the lamp</a> and "
+                                          "<a href=b.html><b>lens</b></a>.</p>");
+    EXPECT_EQ(text.body, "See the lamp and lens.");
+    EXPECT_EQ(text.linkedBytes, std::string("the lamp").size() + std::string("lens").size());
+    // A page that is one link, its blank at the end gone from the text.
+    const PageText link = ExtractPageText("<a href=a.html>lamp </a>");
+    EXPECT_EQ(link.body, "lamp");
+    EXPECT_EQ(link.linkedBytes, 4u);
+}
 
 } // namespace
 } // namespace paginor

@@ -23,7 +23,8 @@ std::string Describe(const CompilerSettings& s) {
         << "\nunderline=" << s.underlineLinks << "\nsound=" << s.clickSoundFile
         << "\nclick=" << s.clickSound << "\nsource=" << s.sourceDir << "\nrecurse=" << s.recurse
         << "\nencrypt=" << s.encrypt << "\nportable=" << s.portable << "\ntarget=" << s.targetFile
-        << "\nfirst=" << s.startPage;
+        << "\nfirst=" << s.startPage << "\ncontents=" << s.contentsPage
+        << "\nkeepPlace=" << s.keepReaderPlace;
     for (bool shown : s.buttonsShown)
         out << "\nshown=" << shown;
     for (size_t i = 0; i < ButtonCount; ++i)
@@ -64,6 +65,8 @@ CompilerSettings EveryFieldChanged() {
     s.encrypt = true;
     s.targetFile = "/home/author/book.exe";
     s.startPage = "start.htm";
+    s.contentsPage = "toc.html";
+    s.keepReaderPlace = false;
     for (size_t i = 0; i < ButtonCount; ++i) {
         s.noFocusPictures[i] = "/art/n" + std::to_string(i) + ".bmp";
         s.focusPictures[i] = "/art/f" + std::to_string(i) + ".bmp";
@@ -123,7 +126,7 @@ TEST(CompilerSettings, FileWrittenFromNothingHoldsEveryKeyInOrder) {
         "\r\n[Security]\r\n"
         "Compileremail=" +
         EncipherLine("Unspecified") + "\r\nPassword=" + EncipherLine("Quintar") +
-        "\r\nPrinting=1\r\nSelect=1\r\n"
+        "\r\nPrinting=1\r\nSelect=1\r\nKeepPlace=1\r\n"
         "\r\n[Window]\r\nCaption=Paginor Viewer\r\nWidth=2\r\nHeight=2\r\nSizeable=1\r\n"
         "\r\n[Buttons]\r\nVisible=1\r\nBack=1\r\nForward=1\r\nOpen=1\r\nHome=1\r\nSearch=1\r\n"
         "Print=1\r\n"
@@ -138,7 +141,7 @@ TEST(CompilerSettings, FileWrittenFromNothingHoldsEveryKeyInOrder) {
         "CopyText=Copy to Clipboard\r\nStopText=Stop Sound\r\nAboutText=About\r\n"
         "ExitText=Exit\r\n"
         "\r\n[Logo]\r\nGif=\r\n"
-        "\r\n[HTML]\r\nFirst=index.html\r\nUnderlineLinks=1\r\n"
+        "\r\n[HTML]\r\nFirst=index.html\r\nUnderlineLinks=1\r\nContents=\r\n"
         "\r\n[Sound]\r\nMouseClickFile=\r\nMouseClick=1\r\n"
         "\r\n[Compiler]\r\nSource=\r\nExe=\r\nRecurse=1\r\nEncrypt=0\r\nPortable=0\r\n";
     EXPECT_EQ(dir.Read("FOLIVANT.INI"), expected);
@@ -359,6 +362,8 @@ TEST(CompilerSettings, TheViewerReadsWhatTheCompilerWrites) {
     EXPECT_EQ(c.logoName, "globe.gif");
     EXPECT_EQ(c.startPage, "start.htm");
     EXPECT_FALSE(c.underlineLinks);
+    EXPECT_EQ(c.contentsPage, "toc.html");
+    EXPECT_FALSE(c.keepReaderPlace);
     EXPECT_EQ(c.clickSoundName, "tick.wav");
     EXPECT_FALSE(c.clickSoundEnabled);
 }

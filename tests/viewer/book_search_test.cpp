@@ -8,6 +8,7 @@
 #include "viewer_driver.h"
 #include "viewer_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,12 +71,10 @@ TEST(SearchTheBook, ListsThePagesOfEveryFolderAndShowsTheChosenOneWithItsHitSele
     form.show();
     ASSERT_TRUE(WaitForLoad(form));
 
-    // Ctrl+Shift+F over the page opens the window ready to search the book.
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(PageView(form)->focusProxy(), Qt::Key_F,
-                    Qt::ControlModifier | Qt::ShiftModifier);
+    // The find bar leads to the window, whose button searches the book.
+    form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     ASSERT_TRUE(search.isVisible());
+    search.findChild<QPushButton*>("Button4")->click();
     auto* list = search.findChild<QListView*>("BookResults");
     ASSERT_TRUE(list->isVisible());
     EXPECT_GT(search.height(), 121);
@@ -126,7 +125,7 @@ TEST(SearchTheBook, AnswersTextTypedBeforeTheIndexIsReadyAndReadsAPageTheReaderO
     form.show();
 
     // The first page has not shown yet, so the index is not ready; nothing here lets it be.
-    form.findChild<QAction*>("Search1")->trigger();
+    form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     search.findChild<QPushButton*>("Button4")->click();
     search.findChild<QLineEdit*>("Edit1")->setText("harbour");
     EXPECT_EQ(search.findChild<QListView*>("BookResults")->model()->rowCount(), 0);
@@ -158,7 +157,7 @@ TEST(SearchTheBook, WaitsForTheRestOfTheBookUnpackedBehindTheFirstPage) {
     SearchWindow search(form, dialogs);
 
     // Asked for before the first page has shown, when only it is unpacked.
-    form.findChild<QAction*>("Search1")->trigger();
+    form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     search.findChild<QPushButton*>("Button4")->click();
     EXPECT_TRUE(Search(search, "lighthouse", 1));
     EXPECT_TRUE(Search(search, "calm", 200));

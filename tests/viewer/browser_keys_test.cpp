@@ -111,18 +111,16 @@ TEST_F(BrowserKeys, MoveThroughTheHistoryZoomAndReload) {
 }
 
 // Ctrl+P takes the Print button's way, which reads the page for its no-print comment; F3 shows
-// the search window.
+// the find bar below the page.
 TEST_F(BrowserKeys, PrintAndSearchAsTheirButtonsDo) {
     Open();
-    QWidget search;
-    form_->SetSearchWindow(&search);
     ASSERT_TRUE(FollowNext());
     Type(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(WaitUntil([&] { return !dialogs_.messages.empty(); }));
     EXPECT_EQ(dialogs_.MessageTexts(),
               std::vector<std::string>{"Printing not allowed for this Page."});
     Type(Qt::Key_F3);
-    EXPECT_TRUE(search.isVisible());
+    EXPECT_TRUE(form_->findChild<QWidget*>("FindBar")->isVisible());
 }
 
 // The keyboard is on the page after the commands that bring one, whatever had it before.

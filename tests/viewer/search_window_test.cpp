@@ -63,7 +63,10 @@ TEST(SearchWindow, FindSelectsSuccessiveMatchesAndReportsTheEnd) {
     form.show();
     ASSERT_TRUE(WaitForLoad(form));
     SearchWindow search(form, dialogs);
+    // The Search command opens the find bar below the page, which leads to the window.
     form.findChild<QAction*>("Search1")->trigger();
+    ASSERT_TRUE(form.findChild<QWidget*>("FindBar")->isVisible());
+    form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     ASSERT_TRUE(search.isVisible());
     EXPECT_TRUE(search.isModal());
     EXPECT_EQ(search.windowTitle(), "Search For...");
@@ -95,6 +98,7 @@ TEST(SearchWindow, FindSelectsSuccessiveMatchesAndReportsTheEnd) {
         [&] { return RunJavaScript(form, "window.getSelection().toString()") == "apple"; }, 5000));
 
     form.findChild<QAbstractButton*>("ExplorerButton5")->click();
+    form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     search.findChild<QLineEdit*>("Edit1")->setText("pear");
     search.findChild<QPushButton*>("Button1")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.messages.size() == 2; }, 5000));

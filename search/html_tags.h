@@ -1,0 +1,47 @@
+// Reading the tags of an HTML page as browsers do, without building its tree: for the text of
+// pages and their tables of contents.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace paginor {
+
+struct Tag {
+    std::string name; // lower case
+    bool closing = false;
+};
+
+bool IsSpace(char c);
+
+// Elements whose content is no text of the page, read up to their end tag without looking
+// for tags inside.
+bool IsHiddenRawText(std::string_view name);
+
+// `html[pos]` is '<': whether a tag starts there ('<' followed by a letter, or by '/' and a
+// letter).
+bool StartsTag(std::string_view html, size_t pos);
+
+// The tag at `open`, where StartsTag holds.
+Tag ReadTag(std::string_view html, size_t open);
+
+// The position after the '>' that ends the tag starting at `open`, quoted attribute values
+// skipped; the end of the page when there is none.
+size_t TagEnd(std::string_view html, size_t open);
+
+// Where the end tag "</name" starts at or after `from` (any letter case); the end of the page
+// when there is none.
+size_t EndTagStart(std::string_view html, size_t from, std::string_view name);
+
+// The value of the attribute `name` in the tag `tag` ("<div class=x ...>"), as written (its
+// character references unread); empty when it has none.
+std::string AttributeValue(std::string_view tag, std::string_view name);
+
+// Elements that never have content or an end tag.
+bool IsVoid(std::string_view name);
+
+// The element opens the site's navigation: a menu, side bar, footer, breadcrumbs, table of
+// contents or search form, named by its element, role, class or id.
+bool IsNavigation(const Tag& tag, std::string_view tagText);
+
+} // namespace paginor
