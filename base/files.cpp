@@ -49,6 +49,11 @@ Descriptor OpenRegularFile(const std::string& path, struct stat* info) {
 std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
     const Descriptor fd = OpenRegularFile(path);
     std::string bytes;
+    struct stat st {};
+    // Room for the whole file at once: growing in steps would copy it again and again.
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= std::min<uint64_t>(maxBytes, 1ULL << 30))
+        bytes.reserve(static_cast<size_t>(st.st_size));
     char block[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), block, sizeof block);

@@ -73,6 +73,30 @@ std::optional<FileFacts> LookAtFile(const std::string& path) {
     return FactsOf(st);
 }
 
+std::string LowerExtension(const std::string& name) {
+    const std::string part = FilePart(name);
+    const size_t dot = part.rfind('.');
+    return dot == std::string::npos ? std::string() : LowerAscii(part.substr(dot));
+}
+
+bool IsPageName(const std::string& name) {
+    const std::string extension = LowerExtension(name);
+    return extension == ".htm" || extension == ".html";
+}
+
+std::vector<std::string> FolderPages(const std::string& folder, bool recurse) {
+    std::vector<SourceFile> found;
+    if (folder.empty() || !DirectoryExists(folder))
+        return {};
+    const std::string top = folder.back() == '/' ? folder : folder + "/";
+    AddFolder(top, recurse, found);
+    std::vector<std::string> pages;
+    for (const SourceFile& file : found)
+        if (IsPageName(file.name))
+            pages.push_back(file.name.substr(top.size()));
+    return pages;
+}
+
 std::vector<SourceFile> GatherFiles(const CompilerSettings& settings) {
     std::vector<SourceFile> found;
     const std::string& dir = settings.sourceDir;

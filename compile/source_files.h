@@ -53,4 +53,15 @@ struct SourceFile {
 // folder is searched twice. The pictures, the logo and the click sound carry no facts.
 std::vector<SourceFile> GatherFiles(const CompilerSettings& settings);
 
+// The file's extension from its last '.', in lower case; empty without one.
+std::string LowerExtension(const std::string& name);
+
+// A page: a name ending in ".htm" or ".html", in any letter case.
+bool IsPageName(const std::string& name);
+
+// The pages of a folder (of its sub-folders too when `recurse` is set), by their paths inside
+// it: those at the top first, then each sub-folder's, in name order. None for a folder that is
+// not there.
+std::vector<std::string> FolderPages(const std::string& folder, bool recurse);
+
 } // namespace paginor

@@ -74,8 +74,10 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
     settings.noFocusPictures[0] = "back.gif";
     std::vector<SourceFile> files;
     GoOn dialogs;
-    const CompileEnd end = CompileBook(settings, files, {settingsFile, CompilerFile(work), ""},
-                                       dialogs, [](const std::string&, double) { return true; });
+    CompileReport report;
+    const CompileEnd end = CompileBook(
+        settings, files, {settingsFile, CompilerFile(work), ""}, dialogs,
+        [](const std::string&, double) { return true; }, report);
     if (end != CompileEnd::Written)
         throw FileError("The sample book in " + sampleBook + " did not compile");
     return settings.targetFile;

@@ -1,6 +1,7 @@
 #include "page_text.h"
 
 #include "html_entities.h"
+#include "html_tags.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -71,66 +72,6 @@ private:
     std::string& out_;
 };
 
-// The position after the '>' that ends the tag starting at `open`, quoted attribute values
-// skipped; the end of the page when there is none.
-size_t TagEnd(std::string_view html, size_t open) {
-    char quote = 0;
-    for (size_t i = open + 1; i < html.size(); ++i) {
-        const char c = html[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            // Only a quote that opens a value quotes: "<a href=x'y>" is no open quote.
-            if (html[i - 1] == '=' || IsSpace(html[i - 1]))
-                quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return html.size();
-}
-
-// Where the end tag "</name" starts at or after `from` (any letter case); the end of the page
-// when there is none.
-size_t EndTagStart(std::string_view html, size_t from, std::string_view name) {
-    for (size_t at = html.find("</", from); at != std::string_view::npos;
-         at = html.find("</", at + 2)) {
-        const std::string_view candidate = html.substr(at + 2, name.size());
-        const size_t after = at + 2 + name.size();
-        if (EqualIgnoringAsciiCase(candidate, name) &&
-            (after >= html.size() || !std::isalnum(static_cast<unsigned char>(html[after]))))
-            return at;
-    }
-    return html.size();
-}
-
-struct Tag {
-    std::string name; // lower case
-    bool closing = false;
-};
-
-// The tag at `open` ('<' followed by a letter, or by '/' and a letter).
-Tag ReadTag(std::string_view html, size_t open) {
-    Tag tag;
-    size_t i = open + 1;
-    if (html[i] == '/') {
-        tag.closing = true;
-        ++i;
-    }
-    while (i < html.size() &&
-           (std::isalnum(static_cast<unsigned char>(html[i])) || html[i] == '-' || html[i] == ':'))
-        tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i++])));
-    return tag;
-}
-
-bool StartsTag(std::string_view html, size_t pos) {
-    size_t next = pos + 1;
-    if (next < html.size() && html[next] == '/')
-        ++next;
-    return next < html.size() && std::isalpha(static_cast<unsigned char>(html[next]));
-}
-
 } // namespace
 
 PageText ExtractPageText(std::string_view html) {
@@ -143,14 +84,9 @@ PageText ExtractPageText(std::string_view html) {
         body.Append(html.substr(pos, open == std::string_view::npos ? open : open - pos));
         if (open == std::string_view::npos)
             break;
-        if (html.compare(open, 4, "<!--") == 0) {
-            const size_t close = html.find("-->", open + 4);
-            pos = close == std::string_view::npos ? html.size() : close + 3;
-            continue;
-        }
-        if (html.compare(open, 2, "<!") == 0 || html.compare(open, 2, "<?") == 0) {
-            const size_t close = html.find('>', open);
-            pos = close == std::string_view::npos ? html.size() : close + 1;
+        if (const size_t close = MarkupDeclarationEnd(html, open);
+            close != std::string_view::npos) {
+            pos = close;
             continue;
         }
         if (!StartsTag(html, open)) {
