@@ -279,8 +279,15 @@ void CompilerWindow::LoadSavedSettings() {
 
 void CompilerWindow::showEvent(QShowEvent* event) {
     // Coming back from the task bar is no new showing.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         LoadSavedSettings();
+        // The menu bar knows its height once its type is settled.
+        if (minimumHeight() != kHeight + menuBar_->sizeHint().height()) {
+            const int extraHeight = std::max(0, height() - minimumHeight());
+            setMinimumHeight(kHeight + menuBar_->sizeHint().height());
+            resize(width(), minimumHeight() + extraHeight);
+        }
+    }
     QWidget::showEvent(event);
 }
 
@@ -311,13 +318,16 @@ void CompilerWindow::LayOutPanels() {
 }
 
 void CompilerWindow::SetPanelWidth(int width) {
-    const int extra = panelWidth_ > 0 ? std::max(0, this->width() - panelWidth_) : 0;
+    // Room the author gave the window beyond what its panels need stays.
+    const bool shaped = panelWidth_ > 0;
+    const int extraWidth = shaped ? std::max(0, this->width() - panelWidth_) : 0;
+    const int extraHeight = shaped ? std::max(0, height() - minimumHeight()) : 0;
     panelWidth_ = width;
     viewerPanel_->setVisible(width >= kViewerWidth);
     securityPanel_->setVisible(width >= kAllWidth);
     const int fullHeight = kHeight + menuBar_->sizeHint().height();
     setMinimumSize(width, fullHeight);
-    resize(width + extra, std::max(height(), fullHeight));
+    resize(width + extraWidth, fullHeight + extraHeight);
     LayOutPanels();
 }
 
