@@ -84,8 +84,8 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 }
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
-    for (const char* target :
-         {"archive", "extraction", "config", "settings", "page_filter", "line_cipher"})
+    for (const char* target : {"archive", "extraction", "config", "settings", "page_filter",
+                               "line_cipher", "page_references"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -104,6 +104,12 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
     }
     for (const char* page : {"extras/keepers-log.html", "extras/private-notes.html"})
         fs::copy_file(sampleBook + "/" + page, pages + FilePart(page));
+    const std::string references = Folder(out, "page_references");
+    for (const auto& entry : fs::recursive_directory_iterator(sampleBook)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && (Contains(name, ".htm") || Contains(name, ".css")))
+            fs::copy_file(entry.path(), references + name, fs::copy_options::overwrite_existing);
+    }
 
     // A few lines of the page with a page password, its comment among them, plain and
     // enciphered: the cipher is its own inverse, so both are its input.
