@@ -86,12 +86,11 @@ struct ScannedFile {
     bool read = false;
 };
 
-ScannedFile Scan(const BookFile& file) {
+ScannedFile Scan(const BookFile& file, std::string& bytes) {
     ScannedFile scanned;
     scanned.page = IsPageName(file.entry);
-    std::string bytes;
     try {
-        bytes = ReadFileBytes(file.path);
+        ReadFileBytesInto(file.path, bytes);
     } catch (const FileError&) {
         return scanned; // the archiving reports it
     }
@@ -114,8 +113,9 @@ std::vector<ScannedFile> ScanAll(const std::vector<BookFile>& files,
     std::vector<ScannedFile> scanned(files.size());
     std::atomic<size_t> next{0};
     const auto work = [&] {
+        std::string bytes;
         for (size_t i = next++; i < wanted.size(); i = next++)
-            scanned[wanted[i]] = Scan(files[wanted[i]]);
+            scanned[wanted[i]] = Scan(files[wanted[i]], bytes);
     };
     const size_t threads =
         std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), wanted.size() / 8 + 1);
