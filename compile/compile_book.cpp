@@ -282,7 +282,11 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const SourceFile& file) { return file.gathered; }),
                 files.end());
-    std::vector<SourceFile> gathered = GatherFiles(settings);
+    std::vector<std::string> specialFiles;
+    std::vector<SourceFile> gathered = GatherFiles(settings, &specialFiles);
+    for (const std::string& file : specialFiles)
+        report.Add(ProblemKind::Unreadable, file, 0,
+                   "a pipe, socket or device, not a file: left out");
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
     if (!refusal.empty()) {
         dialogs.Message(MessageKind::Error, kCaption, refusal);

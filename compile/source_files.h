@@ -50,8 +50,10 @@ struct SourceFile {
 // as archive names, each marked as gathered. A compile directory that does not exist and blank
 // fields add nothing.
 // Only regular files are listed, each with its facts; links to folders are not followed, so no
-// folder is searched twice. The pictures, the logo and the click sound carry no facts.
-std::vector<SourceFile> GatherFiles(const CompilerSettings& settings);
+// folder is searched twice. The pictures, the logo and the click sound carry no facts. The
+// pipes, sockets and devices of the folders (and links to them) go to `specialFiles` when given.
+std::vector<SourceFile> GatherFiles(const CompilerSettings& settings,
+                                    std::vector<std::string>* specialFiles = nullptr);
 
 // The file's extension from its last '.', in lower case; empty without one.
 std::string LowerExtension(const std::string& name);
