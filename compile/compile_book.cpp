@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
@@ -344,20 +343,17 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
     if (!start && checks.startPageRequired)
         return CompileEnd::ProblemsFound;
-    // The links are checked while the archive is written, on the cores its deflating leaves
-    // free; only the e-book waits for the check. The future waits for it whatever ends here.
-    std::vector<BookFile> bookFiles;
     if (checks.links) {
+        if (!progress("Checking the links", 0.17))
+            return CompileEnd::Cancelled;
+        std::vector<BookFile> bookFiles;
         bookFiles.reserve(entries.size());
         for (const BookEntry& entry : entries)
             bookFiles.push_back({entry.name, entry.file});
+        CheckLinks(bookFiles, start, report);
     }
-    std::future<CompileReport> linkCheck =
-        std::async(std::launch::async, [&bookFiles, start = checks.links ? start : std::nullopt] {
-            CompileReport found;
-            CheckLinks(bookFiles, start, found);
-            return found;
-        });
+    if (checks.strict && !report.problems.empty())
+        return CompileEnd::ProblemsFound;
 
     uint64_t total = 1;
     time_t newest = 0;
@@ -386,12 +382,6 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
     archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
     archive.Finish();
-    if (!progress("Checking the links", 0.93))
-        return CompileEnd::Cancelled;
-    for (Problem& problem : linkCheck.get().problems)
-        report.problems.push_back(std::move(problem));
-    if (checks.strict && !report.problems.empty())
-        return CompileEnd::ProblemsFound;
 
     DropDuplicates(files);
 
