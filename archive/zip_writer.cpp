@@ -519,7 +519,7 @@ void ZipWriter::WriteNextJob() {
     CheckLimit(position_);
     entries_.push_back(std::move(entry));
     if (job->filter)
-        job->filter->Written();
+        job->filter->Written(job->compressedSize);
 }
 
 void ZipWriter::Finish() {

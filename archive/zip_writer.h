@@ -32,8 +32,8 @@ public:
     virtual void Change(std::string_view piece, std::string& out) = 0;
     virtual void Finish(std::string& out) = 0;
     // Runs on the thread that adds the files, in the order they were added, once the entry is
-    // written: tells what there is to tell about it.
-    virtual void Written() = 0;
+    // written, with the bytes its data takes in the archive: tells what there is to tell about it.
+    virtual void Written(uint64_t storedSize) = 0;
 };
 
 class ZipWriter {

@@ -20,6 +20,14 @@ public:
     virtual bool Question(MessageKind kind, const std::string& caption,
                           const std::string& text) = 0;
 
+    // Whether to save changes before going on: Save, Discard, or Cancel what was begun. Where
+    // there is no one to ask for a third answer, Yes saves and No discards.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer AskToSave(const std::string& caption, const std::string& text) {
+        return Question(MessageKind::Confirmation, caption, text) ? SaveAnswer::Save
+                                                                  : SaveAnswer::Discard;
+    }
+
     // The typed text, or nothing when cancelled. Secret inputs are not echoed.
     enum class Echo { Normal, Secret };
     virtual std::optional<std::string> Input(const std::string& caption, const std::string& prompt,

@@ -47,22 +47,41 @@ Descriptor OpenRegularFile(const std::string& path, struct stat* info) {
 }
 
 std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
-    const Descriptor fd = OpenRegularFile(path);
     std::string bytes;
-    char block[65536];
+    ReadFileBytesInto(path, bytes, maxBytes);
+    return bytes;
+}
+
+void ReadFileBytesInto(const std::string& path, std::string& bytes, size_t maxBytes) {
+    struct stat st {};
+    const Descriptor fd = OpenRegularFile(path, &st);
+    // Room for the whole file at once, read straight into it; a file that grew meanwhile
+    // is read on in blocks.
+    const size_t expected = static_cast<size_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)),
+                           std::min<uint64_t>(maxBytes, 1ULL << 30)));
+    bytes.resize(expected + 1);
+    size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), block, sizeof block);
+        if (filled == bytes.size()) {
+            if (bytes.size() > maxBytes)
+                throw FileError("Cannot read file " + path + ": it holds more than " +
+                                std::to_string(maxBytes) + " bytes");
+            bytes.resize(bytes.size() + 65536);
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw FileErrorFromErrno("Cannot read file", path);
         if (n == 0)
-            return bytes;
-        if (static_cast<size_t>(n) > maxBytes - bytes.size())
-            throw FileError("Cannot read file " + path + ": it holds more than " +
-                            std::to_string(maxBytes) + " bytes");
-        bytes.append(block, static_cast<size_t>(n));
+            break;
+        filled += static_cast<size_t>(n);
     }
+    if (filled > maxBytes)
+        throw FileError("Cannot read file " + path + ": it holds more than " +
+                        std::to_string(maxBytes) + " bytes");
+    bytes.resize(filled);
 }
 
 FileReplacement::FileReplacement(const std::string& path) : path_(path) {

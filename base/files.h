@@ -29,6 +29,8 @@ Descriptor OpenRegularFile(const std::string& path, struct stat* info = nullptr)
 // The whole of a regular file (see OpenRegularFile); FileError "Cannot open file ..." when it
 // cannot be read, and "Cannot read file ..." when it holds more than `maxBytes`.
 std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
+// The same into `bytes`, whose room is kept: a reader of many files allocates once.
+void ReadFileBytesInto(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
 
 // A file written unnamed in the folder of its own name and put under that name only once
 // complete, so that a crash or a full disk never leaves half a file under its name, and a

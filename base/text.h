@@ -31,6 +31,12 @@ bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part);
 // part of valid UTF-8. A name shown this way cannot forge a line or send escape codes.
 std::string EscapeControls(std::string_view text);
 
+// The value of a hexadecimal digit in either case; -1 for any other byte.
+int HexDigitValue(char c);
+
+// Every "%" followed by two hexadecimal digits becomes the byte they give, as in addresses.
+std::string PercentDecoded(std::string_view text);
+
 // The part of a name after its last '/', ':' or '\', at most 255 characters.
 std::string FilePart(std::string_view name);
 

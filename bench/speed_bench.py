@@ -17,6 +17,8 @@ It makes its books in WORK (default $TMPDIR/paginor-bench, kept for the next run
 and prints medians over RUNS runs, each pair of programs run one after the other in turns:
   compile  `bindwork compile` against `zip -9 -r -q` on the same folder, enciphering off and on,
            and the size of the book's archive against the zip file;
+  report   what the compile's report (the check of the book's links) adds to `bindwork compile`:
+           the compile against the same with --no-link-check, and the problems it found;
   list     `BOOK --list` against `unzip -tq BOOK`;
   open     the time from starting a book to its start page's load event, the 330 MB book and
            the 20,000-page book against the one-page book (under Xvfb when there is no display;
@@ -197,7 +199,7 @@ class Bench:
     def book(self, corpus):
         return os.path.join(self.work, "out", corpus, "book.exe")
 
-    def compile(self, corpus, encrypt):
+    def compile(self, corpus, encrypt, extra=(), stderr_file=None):
         out = os.path.dirname(self.book(corpus))
         os.makedirs(out, exist_ok=True)
         command = [
@@ -206,7 +208,12 @@ class Bench:
             "--target", self.book(corpus),
             "--start", START_PAGES[corpus],
             "--encrypt" if encrypt else "--no-encrypt",
-        ]
+        ] + list(extra)
+        if stderr_file:
+            with open(stderr_file, "w") as err:
+                subprocess.check_call(command, env=self.env, stdout=subprocess.DEVNULL,
+                                      stderr=err)
+            return None
         result = run(command, env=self.env)
         if result[2] != 0:
             sys.exit(f"bindwork compile failed on {corpus}")
@@ -249,6 +256,29 @@ class Bench:
                       f"{median(ours) / median(theirs):6.2f} "
                       f"{median(ours, 3) / median(theirs, 3):5.2f} | {median(ours, 1):7.1f} | "
                       f"{archive / MB:10.2f} {zipped / MB:7.2f} {archive / zipped:6.3f}", flush=True)
+
+    def report_step(self, corpora):
+        print("\n== report: bindwork compile against the same with --no-link-check "
+              "(medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'with s':>7} {'without s':>9} {'adds':>6} | {'with cpu':>8} "
+              f"{'without':>7} {'adds':>6} | problems found")
+        for corpus in corpora:
+            ours, theirs = interleaved(
+                self.runs, lambda: self.compile(corpus, False),
+                lambda: self.compile(corpus, False, ["--no-link-check"]))
+            log = os.path.join(self.work, "out", corpus + "-report.txt")
+            self.compile(corpus, False, stderr_file=log)
+            kinds = {}
+            with open(log, encoding="utf-8", errors="replace") as lines:
+                for line in lines:
+                    parts = line.split(": ")
+                    if len(parts) >= 3 and not line.startswith("["):
+                        kinds[parts[1]] = kinds.get(parts[1], 0) + 1
+            found = ", ".join(f"{n} {k}" for k, n in sorted(kinds.items())) or "none"
+            print(f"{corpus:8} {median(ours):7.2f} {median(theirs):9.2f} "
+                  f"{median(ours) / median(theirs) - 1:6.1%} | {median(ours, 3):8.2f} "
+                  f"{median(theirs, 3):7.2f} {median(ours, 3) / median(theirs, 3) - 1:6.1%} | "
+                  f"{found}", flush=True)
 
     def list_step(self, corpora):
         print("\n== list: BOOK --list against unzip -tq BOOK (medians of %d)" % self.runs)
@@ -320,8 +350,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
                                                        "paginor-bench"))
-    parser.add_argument("--only", default="compile,list,open",
-                        help="steps to run, from compile, list, open")
+    parser.add_argument("--only", default="compile,report,list,open",
+                        help="steps to run, from compile, report, list, open")
     parser.add_argument("--corpora", default=",".join(CORPORA),
                         help="corpora to run, from " + ", ".join(CORPORA))
     args = parser.parse_args()
@@ -337,6 +367,8 @@ def main():
     print(f"Paginor speed, {os.cpu_count()} cores, {args.runs} runs, books in {bench.work}")
     if "compile" in steps:
         bench.compile_step(corpora)
+    if "report" in steps:
+        bench.report_step(corpora)
     for corpus in set(corpora + (["one"] if "open" in steps else [])):
         if not os.path.exists(bench.book(corpus)):
             bench.compile(corpus, False)

@@ -6,6 +6,7 @@
 #include "entry_names.h"
 #include "extraction.h"
 #include "files.h"
+#include "link_check.h"
 #include "signatures.h"
 #include "start_page.h"
 #include "text.h"
@@ -13,6 +14,7 @@
 #include "zip_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -136,9 +138,9 @@ struct BookEntry {
 
 // The files of the list that go into the book, in archive order, each name once. A name that
 // two different files would take keeps the first of them (in order of their paths) and the
-// author is told about the other: both would land on one file when the book is opened.
+// other is reported: both would land on one file when the book is opened.
 std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
-                                   const std::string& compileFolder, Dialogs& dialogs) {
+                                   const std::string& compileFolder, CompileReport& report) {
     const EntryNaming naming(compileFolder);
     std::vector<BookEntry> entries;
     entries.reserve(files.size());
@@ -161,42 +163,81 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
         if (added) {
             once.push_back(std::move(entry));
         } else if (!SameFile(it->second, entry.file)) {
-            dialogs.Message(MessageKind::Warning, kCaption,
-                            "File: " + entry.file + " is left out: the book holds " +
-                                (it->second.empty() ? "its own " + entry.name : it->second) +
-                                " under the name " + entry.name + ".");
+            report.Add(ProblemKind::LeftOut, entry.file, 0,
+                       "left out: the book holds " +
+                           (it->second.empty() ? "its own " + entry.name : it->second) +
+                           " under the name " + entry.name);
         }
     }
     return once;
 }
 
-std::string StartPageWarning(const std::string& startPage) {
-    return "** Warning **\rSpecified start file - " + startPage + " wasn't found.\r" +
-           "Viewer must now have the start filename passed\r" + "as a command line parameter.\r";
+// Where each entry lands when the book is opened; the viewer makes folders lower case, so two
+// names may land on one place, or a file where another's folder must be. FileError naming both.
+std::vector<std::string> LandedNames(const std::vector<BookEntry>& entries) {
+    std::vector<std::string> landed;
+    landed.reserve(entries.size());
+    std::unordered_map<std::string, size_t> files;
+    std::unordered_map<std::string, size_t> folders;
+    const auto clash = [&](size_t a, size_t b) {
+        return FileError("Cannot put both " + entries[a].file + " and " + entries[b].file +
+                         " into the book: the viewer makes folder names lower case, and they "
+                         "would land on one place (" +
+                         landed[std::min(a, b)] + "). Rename one of them.");
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::optional<std::string> path = ExtractedName(entries[i].name);
+        landed.push_back(path.value_or(""));
+        if (!path)
+            continue;
+        if (const auto [it, added] = files.emplace(*path, i); !added)
+            throw clash(it->second, i);
+        if (const auto it = folders.find(*path); it != folders.end())
+            throw clash(it->second, i);
+        for (size_t slash = path->find('/'); slash != std::string::npos;
+             slash = path->find('/', slash + 1)) {
+            const std::string folder = path->substr(0, slash);
+            if (const auto it = files.find(folder); it != files.end())
+                throw clash(it->second, i);
+            folders.emplace(folder, i);
+        }
+    }
+    return landed;
 }
 
-// Where the viewer will find the start page: among the entries as they land when the book is
-// opened, the last whose path holds the name.
-void TellStartPage(const std::string& startPage, const std::vector<std::string>& entryNames,
-                   Dialogs& dialogs) {
-    std::vector<std::string> landed;
-    for (const std::string& name : entryNames)
-        if (const std::optional<std::string> path = ExtractedName(name))
-            landed.push_back(*path);
-    const std::string opens = startPage.empty() ? "" : ChooseStartPage(landed, startPage);
-    if (opens.empty()) {
-        dialogs.Message(MessageKind::Information, kCaption, StartPageWarning(startPage));
-        return;
+// Which entry the viewer opens first, and a problem when the name picks none or is part of
+// several names without being a path of the book.
+std::optional<size_t> CheckStartPage(const std::string& startPage,
+                                     const std::vector<std::string>& landed,
+                                     const std::vector<BookEntry>& entries, CompileReport& report) {
+    const std::optional<StartPageChoice> choice = FindStartPage(landed, startPage);
+    if (!choice) {
+        report.Add(ProblemKind::StartPage, "", 0,
+                   "the start page name \"" + startPage +
+                       "\" is part of no file's path in the book: the viewer must be given the "
+                       "page to open on its command line");
+        return std::nullopt;
     }
-    const auto matches = std::count_if(landed.begin(), landed.end(), [&](const std::string& path) {
-        return path.find(startPage) != std::string::npos;
-    });
-    if (matches > 1)
-        dialogs.Message(MessageKind::Information, kCaption,
-                        "The start file name " + startPage + " is part of " +
-                            std::to_string(matches) + " files of the book; it opens at " + opens +
-                            ".\rType more of a file's path as the start file name to open at "
-                            "another.");
+    if (!choice->exact) {
+        std::vector<size_t> others;
+        for (size_t i = 0; i < landed.size(); ++i)
+            if (i != choice->index && landed[i].find(startPage) != std::string::npos)
+                others.push_back(i);
+        if (!others.empty()) {
+            constexpr size_t kNamed = 10;
+            std::string names;
+            for (size_t i = 0; i < std::min(others.size(), kNamed); ++i)
+                names += (i == 0 ? "" : ", ") + entries[others[i]].name;
+            if (others.size() > kNamed)
+                names += " and " + std::to_string(others.size() - kNamed) + " more";
+            report.Add(ProblemKind::StartPage, entries[choice->index].file, 0,
+                       "the start page name \"" + startPage + "\" is part of " +
+                           std::to_string(others.size() + 1) + " files' paths; the book opens at " +
+                           entries[choice->index].name + ", not at " + names +
+                           ". Give the page's path from the top of the compile folder to choose.");
+        }
+    }
+    return choice->index;
 }
 
 // How to make the runtime a portable book carries: a build makes it only when asked for.
@@ -213,7 +254,9 @@ std::string MissingRuntimeAdvice(const std::string& runtimeFile) {
 
 CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& files,
                        const CompilePaths& paths, Dialogs& dialogs, const CompileProgress& progress,
-                       const std::function<void()>& listDone) {
+                       CompileReport& report, const CompileChecks& checks) {
+    const auto started = std::chrono::steady_clock::now();
+    report = {};
     if (!progress(paths.settingsFile.empty() ? "Writing the book's configuration"
                                              : "Saving the settings",
                   0.0))
@@ -229,6 +272,9 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         dialogs.Message(MessageKind::Error, kCaption, "Please specify the e-book file to create");
         return CompileEnd::Refused;
     }
+    // A mistyped folder would give a book without pages.
+    if (!settings.sourceDir.empty() && !DirectoryExists(settings.sourceDir))
+        throw FileError("Cannot open folder " + settings.sourceDir + ": it does not exist");
 
     const std::string ebookFile = StripQuotes(target);
     const std::string targetDir = TargetDirectory(ebookFile);
@@ -246,7 +292,11 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const SourceFile& file) { return file.gathered; }),
                 files.end());
-    std::vector<SourceFile> gathered = GatherFiles(settings);
+    std::vector<std::string> specialFiles;
+    std::vector<SourceFile> gathered = GatherFiles(settings, &specialFiles);
+    for (const std::string& file : specialFiles)
+        report.Add(ProblemKind::Unreadable, file, 0,
+                   "a pipe, socket or device, not a file: left out");
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
     if (!refusal.empty()) {
         dialogs.Message(MessageKind::Error, kCaption, refusal);
@@ -256,28 +306,65 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     FileReplacement ebook(ebookFile);
     LeaveOutOwnFiles(gathered,
                      {ebookFile, targetDir + kArchiveFileName, targetDir + kMarkerFileName});
+    const bool folderEmpty =
+        !settings.sourceDir.empty() &&
+        std::none_of(gathered.begin(), gathered.end(),
+                     [](const SourceFile& file) { return file.facts.has_value(); });
     files.insert(files.end(), std::make_move_iterator(gathered.begin()),
                  std::make_move_iterator(gathered.end()));
     gathered = {};
     RepairInterruptedPass(files);
+    if (folderEmpty || files.empty()) {
+        dialogs.Message(MessageKind::Error, kCaption,
+                        folderEmpty ? "The folder " + settings.sourceDir +
+                                          " holds no files: there is nothing to compile."
+                                    : "There are no files to compile: name the compile folder "
+                                      "or add files to the list.");
+        return CompileEnd::Refused;
+    }
 
     if (!progress("Checking the files", 0.15))
         return CompileEnd::Cancelled;
-    int missing = 0;
+    std::vector<std::string> missing;
     for (const SourceFile& file : files) {
         if (file.facts || LookAtFile(file.name))
             continue;
         // A pipe or a device could hold the compile up for good, or never end.
-        dialogs.Message(MessageKind::Information, kCaption,
-                        (FileExists(file.name) ? "Not a regular file - " : "File not found - ") +
-                            file.name);
-        ++missing;
+        const bool there = FileExists(file.name);
+        report.Add(there ? ProblemKind::Unreadable : ProblemKind::Missing, file.name, 0,
+                   there ? "not a regular file: left out" : "file not found");
+        missing.push_back(file.name);
     }
-    if (missing > 0 && !dialogs.Question(MessageKind::Warning, kCaption,
-                                         "Files were missing. Do you want to contunue Yes/No"))
-        return CompileEnd::MissingFiles;
+    if (!missing.empty()) {
+        constexpr size_t kNamed = 10;
+        std::string names;
+        for (size_t i = 0; i < std::min(missing.size(), kNamed); ++i)
+            names += missing[i] + "\r";
+        if (missing.size() > kNamed)
+            names += "and " + std::to_string(missing.size() - kNamed) + " more\r";
+        if (!dialogs.Question(MessageKind::Warning, kCaption,
+                              names + "Files were missing. Do you want to contunue Yes/No"))
+            return CompileEnd::MissingFiles;
+    }
 
-    const std::vector<BookEntry> entries = BookEntries(files, settings.sourceDir, dialogs);
+    const std::vector<BookEntry> entries = BookEntries(files, settings.sourceDir, report);
+    const std::vector<std::string> landed = LandedNames(entries);
+    const std::string startPage = TrimSpaces(settings.startPage);
+    const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
+    if (!start && checks.startPageRequired)
+        return CompileEnd::ProblemsFound;
+    if (checks.links) {
+        if (!progress("Checking the links", 0.17))
+            return CompileEnd::Cancelled;
+        std::vector<BookFile> bookFiles;
+        bookFiles.reserve(entries.size());
+        for (const BookEntry& entry : entries)
+            bookFiles.push_back({entry.name, entry.file});
+        CheckLinks(bookFiles, start, report);
+    }
+    if (checks.strict && !report.problems.empty())
+        return CompileEnd::ProblemsFound;
+
     uint64_t total = 1;
     time_t newest = 0;
     for (const BookEntry& entry : entries) {
@@ -286,8 +373,8 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
     // The marker and the configuration are dated by the book's files, not by the clock.
     ZipWriter archive(work.path() + kArchiveFileName, newest);
-    std::vector<std::string> entryNames = {kMarkerFileName};
     uint64_t archived = 0;
+    size_t archivedFiles = 0;
     for (const BookEntry& entry : entries) {
         const double done = static_cast<double>(archived) / static_cast<double>(total);
         if (!progress("Archiving the files", 0.2 + 0.7 * done))
@@ -296,26 +383,30 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         // Enciphered on its way into the archive: the author's page is only read.
         if (!archive.AddFile(entry.file, entry.name,
                              settings.encrypt && IsHtmlPageEntry(entry.file)
-                                 ? PageCipherFilter(entry.file, dialogs)
-                                 : nullptr))
-            continue; // gone since it was checked
-        entryNames.push_back(entry.name);
+                                 ? PageCipherFilter(entry.file, report)
+                                 : nullptr)) {
+            report.Add(ProblemKind::Missing, entry.file, 0, "gone while the book was written");
+            continue;
+        }
+        ++archivedFiles;
     }
     archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
-    entryNames.emplace_back(ConfigFileBaseName);
     archive.Finish();
 
     DropDuplicates(files);
-    if (listDone)
-        listDone();
-    TellStartPage(TrimSpaces(settings.startPage), entryNames, dialogs);
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
     WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook,
                settings.portable ? paths.runtimeFile : "");
     progress("Done", 1.0);
-    dialogs.Message(MessageKind::Information, kCaption, "HTML files compiled - " + target);
+    report.ebook = ebookFile;
+    report.summary.files = archivedFiles;
+    report.summary.sourceBytes = total - 1;
+    std::error_code error;
+    report.summary.bookBytes = std::filesystem::file_size(ebookFile, error);
+    report.summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return CompileEnd::Written;
 }
 

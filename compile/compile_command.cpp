@@ -102,6 +102,7 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
 
     ConsoleDialogs dialogs(in, err, options.yes);
     CompileEnd end = CompileEnd::Cancelled;
+    CompileReport report;
     const bool ran = ReportErrors(dialogs, [&] {
         std::string settingsFile = options.settingsFile;
         // Only read: a settings folder that cannot be made or written does not stop a build.
@@ -113,9 +114,6 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
         CompilerSettings settings = LoadSettingsUntouched(settingsFile);
         for (const auto& change : options.overrides)
             change(settings);
-        // The window lets a folder that is not there add nothing; a script wants to know.
-        if (!settings.sourceDir.empty() && !DirectoryExists(settings.sourceDir))
-            throw FileError("Cannot open folder " + settings.sourceDir + ": it does not exist");
         if (options.passwordFromInput) {
             settings.passwordRequired = true;
             settings.password = ReadPassword(in, err);
@@ -133,8 +131,10 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
         std::string shownStep;
         int shownPercent = 0;
         StopOnSignals stopOnSignals;
+        const CompileChecks checks{options.checkLinks, options.strict, true};
         end = CompileBook(
-            settings, files, paths, dialogs, [&](const std::string& step, double fraction) {
+            settings, files, paths, dialogs,
+            [&](const std::string& step, double fraction) {
                 // A long step, such as the archiving, shows how far it has got.
                 const int percent = static_cast<int>(fraction * 100);
                 if (step != shownStep || percent >= shownPercent + kPercentStep) {
@@ -143,13 +143,22 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
                     err << "[" << std::setw(3) << percent << "%] " << step << std::endl;
                 }
                 return stopRequested == 0;
-            });
+            },
+            report, checks);
     });
+    for (const Problem& problem : report.problems)
+        err << EscapeControls(ProblemLine(problem)) << "\n";
     if (!ran)
         return 1;
     switch (end) {
     case CompileEnd::Written:
+        err << "HTML files compiled - " << report.ebook << "\n" << SummaryText(report);
         return 0;
+    case CompileEnd::ProblemsFound:
+        err << "No e-book written: "
+            << (options.strict ? "--strict stops the compile at any problem.\n"
+                               : "the start page name picks no file of the book.\n");
+        return 1;
     case CompileEnd::MissingFiles:
         err << "No e-book written. Add --yes to leave the missing files out.\n";
         return 1;
@@ -157,8 +166,7 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
         err << "Stopped. No e-book written; the source files are as they were.\n";
         return 1;
     case CompileEnd::Refused:
-        err << "No e-book written. Name the e-book to write with --target, for example "
-               "--target ~/lighthouse.\n";
+        err << "No e-book written.\n";
         return 1;
     }
     return 1;

@@ -125,6 +125,18 @@ const std::vector<OptionGroup>& Groups() {
               [](CompileOptions& o, const std::string&) {
                   o.yes = true;
               }},
+             {"--strict", nullptr, nullptr,
+              "write no e-book when the report lists any problem (a missing file, a broken "
+              "link, an unreachable page ...)",
+              [](CompileOptions& o, const std::string&) {
+                  o.strict = true;
+              }},
+             {"--link-check", "--no-link-check", nullptr,
+              "check the links of the pages and style sheets (the default), or leave them "
+              "unchecked",
+              [](CompileOptions& o, const std::string& v) {
+                  o.checkLinks = v == "1";
+              }},
          }},
         {"The viewer window",
          {
@@ -219,6 +231,7 @@ std::string BindworkUsage() {
     constexpr size_t kLineWidth = 80;
     std::ostringstream text;
     text << "Usage: bindwork                     opens the compiler's window\n"
+            "       bindwork --settings FILE     opens it on the settings in FILE\n"
             "       bindwork compile [OPTIONS]   writes an e-book without a window\n"
             "       bindwork --help              shows this text\n"
             "       bindwork --version           shows the version\n"
@@ -226,7 +239,9 @@ std::string BindworkUsage() {
             "bindwork compile starts from the settings that the compiler's window saves,\n"
             "FOLIVANT.INI in $XDG_CONFIG_HOME/paginor (~/.config/paginor), or from\n"
             "--settings FILE. The options below override single settings for this run only;\n"
-            "the settings file is left as it is. Messages and progress go to standard error.\n"
+            "the settings file is left as it is. Messages and progress go to standard error,\n"
+            "and so does the report of what is wrong with the book, one problem a line as\n"
+            "FILE:LINE: kind: message. A start page name that picks no file stops the compile.\n"
             "The exit status is 0 only when the e-book was written.\n";
     for (const OptionGroup& group : Groups()) {
         text << '\n' << group.heading << ":\n";

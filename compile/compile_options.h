@@ -20,6 +20,8 @@ public:
 struct CompileOptions {
     std::string settingsFile; // empty: FOLIVANT.INI in the settings folder
     bool yes = false;         // go on without missing files
+    bool strict = false;      // any problem of the report stops the compile
+    bool checkLinks = true;
     bool passwordFromInput = false;
     bool help = false;
     std::vector<std::string> addedFiles; // full names, as a drop gives them

@@ -79,9 +79,10 @@ namespace {
 
 class PageCipher final : public EntryFilter {
 public:
-    PageCipher(const std::string& page, Dialogs& dialogs) : page_(page), dialogs_(dialogs) {}
+    PageCipher(const std::string& page, CompileReport& report) : page_(page), report_(report) {}
 
     void Look(std::string_view piece) override {
+        size_ += piece.size();
         // The word may straddle two pieces: the last bytes of the one before come along.
         const size_t keep = kFramesetWord.size() - 1;
         const std::string joint = tail_ + std::string(piece.substr(0, keep));
@@ -101,21 +102,23 @@ public:
 
     void Finish(std::string& out) override { encipherer_.Finish(out); }
 
-    void Written() override {
+    void Written(uint64_t storedSize) override {
         if (frameset_)
             return;
         switch (encipherer_.Verdict()) {
         case EncipherResult::Enciphered:
+            ++report_.summary.encipheredPages;
+            report_.summary.encipheredBytes += size_;
+            report_.summary.encipheredStoredBytes += storedSize;
             return;
         case EncipherResult::AlreadyEnciphered:
-            dialogs_.Message(MessageKind::Information, "",
-                             "File: " + page_ + " is already encrypted");
+            report_.Add(ProblemKind::NotEnciphered, page_, 0,
+                        "already enciphered before the compile: stored as it is");
             return;
         case EncipherResult::WouldBeDamaged:
-            dialogs_.Message(MessageKind::Warning, "",
-                             "File: " + page_ +
-                                 " is stored as it is, not enciphered: it holds characters that "
-                                 "would not survive enciphering.");
+            report_.Add(ProblemKind::NotEnciphered, page_, 0,
+                        "stored as it is, not enciphered: it holds characters that would not "
+                        "survive enciphering");
             return;
         }
     }
@@ -124,7 +127,8 @@ private:
     static constexpr std::string_view kFramesetWord = "FRAMESET";
 
     const std::string page_;
-    Dialogs& dialogs_;
+    CompileReport& report_;
+    uint64_t size_ = 0;
     PageEncipherer encipherer_;
     bool frameset_ = false;
     std::string tail_;
@@ -132,8 +136,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<EntryFilter> PageCipherFilter(const std::string& page, Dialogs& dialogs) {
-    return std::make_unique<PageCipher>(page, dialogs);
+std::unique_ptr<EntryFilter> PageCipherFilter(const std::string& page, CompileReport& report) {
+    return std::make_unique<PageCipher>(page, report);
 }
 
 } // namespace paginor

@@ -5,7 +5,7 @@
 // "$_" backup, or only the backup.
 #pragma once
 
-#include "dialogs.h"
+#include "compile_report.h"
 #include "source_files.h"
 #include "zip_writer.h"
 
@@ -33,7 +33,7 @@ void RepairInterruptedPass(std::vector<SourceFile>& files);
 // What the archive stores for the HTML page `page` when the pages are enciphered: the
 // enciphered page; or the page as it is: a frameset page (the viewer reads those unfiltered), a
 // page enciphered before the compile, or a page that enciphering would damage (these two are
-// reported once the page is in the archive).
-std::unique_ptr<EntryFilter> PageCipherFilter(const std::string& page, Dialogs& dialogs);
+// reported once the page is in the archive). An enciphered page is counted in the summary.
+std::unique_ptr<EntryFilter> PageCipherFilter(const std::string& page, CompileReport& report);
 
 } // namespace paginor

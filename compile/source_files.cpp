@@ -25,7 +25,8 @@ FileFacts FactsOf(const struct stat& st) {
 // `dir` ends in '/'. Files of a folder come before those of its subfolders, each group in
 // name order, so that two scans of one tree list the same. Each file is looked at by its name
 // within the open folder: a look along its whole path costs more than the rest of its gathering.
-void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& found) {
+void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& found,
+               std::vector<std::string>* special = nullptr) {
     const std::unique_ptr<DIR, FolderClose> folder(::opendir(dir.c_str()));
     if (!folder)
         return;
@@ -49,9 +50,16 @@ void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& fo
             continue;
         }
         // A link to a file counts as the file.
-        if ((type == DT_REG || type == DT_LNK) && ::fstatat(fd, name.c_str(), &st, 0) == 0 &&
-            S_ISREG(st.st_mode))
-            files.push_back({dir + name, "", true, FactsOf(st)});
+        if ((type == DT_REG || type == DT_LNK) && ::fstatat(fd, name.c_str(), &st, 0) == 0) {
+            if (S_ISREG(st.st_mode)) {
+                files.push_back({dir + name, "", true, FactsOf(st)});
+                continue;
+            }
+            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        // Pipes, sockets and devices are never read: one could hold the compile up for good.
+        if (special && type != DT_DIR && type != DT_LNK)
+            special->push_back(dir + name);
     }
     const auto byName = [](const SourceFile& a, const SourceFile& b) {
         return a.name < b.name;
@@ -61,7 +69,7 @@ void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& fo
     found.insert(found.end(), std::make_move_iterator(files.begin()),
                  std::make_move_iterator(files.end()));
     for (const std::string& name : folders)
-        AddFolder(dir + name + "/", recurse, found);
+        AddFolder(dir + name + "/", recurse, found, special);
 }
 
 } // namespace
@@ -73,11 +81,36 @@ std::optional<FileFacts> LookAtFile(const std::string& path) {
     return FactsOf(st);
 }
 
-std::vector<SourceFile> GatherFiles(const CompilerSettings& settings) {
+std::string LowerExtension(const std::string& name) {
+    const std::string part = FilePart(name);
+    const size_t dot = part.rfind('.');
+    return dot == std::string::npos ? std::string() : LowerAscii(part.substr(dot));
+}
+
+bool IsPageName(const std::string& name) {
+    const std::string extension = LowerExtension(name);
+    return extension == ".htm" || extension == ".html";
+}
+
+std::vector<std::string> FolderPages(const std::string& folder, bool recurse) {
+    std::vector<SourceFile> found;
+    if (folder.empty() || !DirectoryExists(folder))
+        return {};
+    const std::string top = folder.back() == '/' ? folder : folder + "/";
+    AddFolder(top, recurse, found);
+    std::vector<std::string> pages;
+    for (const SourceFile& file : found)
+        if (IsPageName(file.name))
+            pages.push_back(file.name.substr(top.size()));
+    return pages;
+}
+
+std::vector<SourceFile> GatherFiles(const CompilerSettings& settings,
+                                    std::vector<std::string>* specialFiles) {
     std::vector<SourceFile> found;
     const std::string& dir = settings.sourceDir;
     if (!dir.empty() && DirectoryExists(dir))
-        AddFolder(dir.back() == '/' ? dir : dir + "/", settings.recurse, found);
+        AddFolder(dir.back() == '/' ? dir : dir + "/", settings.recurse, found, specialFiles);
 
     for (const auto* pictures : {&settings.focusPictures, &settings.noFocusPictures})
         for (const std::string& picture : *pictures) {

@@ -50,7 +50,20 @@ struct SourceFile {
 // as archive names, each marked as gathered. A compile directory that does not exist and blank
 // fields add nothing.
 // Only regular files are listed, each with its facts; links to folders are not followed, so no
-// folder is searched twice. The pictures, the logo and the click sound carry no facts.
-std::vector<SourceFile> GatherFiles(const CompilerSettings& settings);
+// folder is searched twice. The pictures, the logo and the click sound carry no facts. The
+// pipes, sockets and devices of the folders (and links to them) go to `specialFiles` when given.
+std::vector<SourceFile> GatherFiles(const CompilerSettings& settings,
+                                    std::vector<std::string>* specialFiles = nullptr);
+
+// The file's extension from its last '.', in lower case; empty without one.
+std::string LowerExtension(const std::string& name);
+
+// A page: a name ending in ".htm" or ".html", in any letter case.
+bool IsPageName(const std::string& name);
+
+// The pages of a folder (of its sub-folders too when `recurse` is set), by their paths inside
+// it: those at the top first, then each sub-folder's, in name order. None for a folder that is
+// not there.
+std::vector<std::string> FolderPages(const std::string& folder, bool recurse);
 
 } // namespace paginor

@@ -3,23 +3,32 @@
 #include "about_window.h"
 #include "buttons_menu_editor.h"
 #include "compile_book.h"
+#include "compile_report_window.h"
 #include "compiler_desktop.h"
 #include "dropped_files.h"
 #include "file_field.h"
+#include "files.h"
 #include "hint_switch.h"
 #include "link_label.h"
 #include "look.h"
+#include "recent_files.h"
 #include "report_errors.h"
 #include "source_list_box.h"
+#include "start_page_picker.h"
 #include "system_dirs.h"
+#include "text.h"
 #include "title_band.h"
+#include "work_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,7 +42,12 @@ namespace {
 constexpr int kFilesWidth = 242;
 constexpr int kViewerWidth = 481;
 constexpr int kAllWidth = 692;
-constexpr int kHeight = 460;
+constexpr int kHeight = 460; // below the menu bar
+constexpr char kDefaultSettingsName[] = "FOLIVANT.INI";
+
+std::string RecentSettingsList() {
+    return WindowsDirectory() + "/recent-settings";
+}
 
 std::string Text(const QLineEdit* field) {
     return field->text().toStdString();
@@ -95,10 +109,10 @@ private:
 
 } // namespace
 
-CompilerWindow::CompilerWindow(Dialogs& dialogs, QWidget* parent)
+CompilerWindow::CompilerWindow(Dialogs& dialogs, const std::string& settingsFile, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs) {
     setObjectName("Form1");
     setWindowTitle("Lanterly Paginor");
@@ -109,23 +123,20 @@ CompilerWindow::CompilerWindow(Dialogs& dialogs, QWidget* parent)
     compact.setPointSizeF(8.5);
     setFont(compact);
 
+    BuildMenu();
     titleBand_ = new TitleBand("Lanterly", "Paginor", this);
-    auto* panels = new QWidget(this);
-    panels->setGeometry(0, titleBand_->height(), kAllWidth, kHeight - titleBand_->height());
-    const int panelHeight = panels->height();
-    BuildFilesPanel(panels)->setGeometry(0, 0, kFilesWidth, panelHeight);
-    viewerPanel_ = BuildViewerPanel(panels);
-    viewerPanel_->setGeometry(kFilesWidth, 0, kViewerWidth - kFilesWidth, panelHeight);
-    securityPanel_ = BuildSecurityPanel(panels);
-    securityPanel_->setGeometry(kViewerWidth, 0, kAllWidth - kViewerWidth, panelHeight);
+    panels_ = new QWidget(this);
+    filesPanel_ = BuildFilesPanel(panels_);
+    viewerPanel_ = BuildViewerPanel(panels_);
+    securityPanel_ = BuildSecurityPanel(panels_);
     // A thin rule where one panel ends and the next begins.
-    for (int x : {kFilesWidth - 1, kViewerWidth - 1}) {
-        auto* rule = new QFrame(panels);
-        rule->setGeometry(x, 6, 1, panelHeight - 12);
+    for (int i = 0; i < 2; ++i) {
+        auto* rule = new QFrame(panels_);
         rule->setAutoFillBackground(true);
         QPalette palette = rule->palette();
         palette.setColor(QPalette::Window, kRuleColour);
         rule->setPalette(palette);
+        rules_.push_back(rule);
     }
     ConnectBrowseButtons();
 
@@ -134,6 +145,8 @@ CompilerWindow::CompilerWindow(Dialogs& dialogs, QWidget* parent)
         dialogs_, [this] { return SaveControls(settingsFileName_); },
         [this] { return LoadControls(settingsFileName_); }, this);
     RunStartUp();
+    if (!settingsFile.empty())
+        UseSettingsFile(settingsFile);
 }
 
 void CompilerWindow::RunStartUp() {
@@ -141,8 +154,123 @@ void CompilerWindow::RunStartUp() {
     move(40, 10);
     SetPanelWidth(kFilesWidth);
     hints_ = new HintSwitch(this);
-    settingsFileName_ = WindowsDirectory() + "/FOLIVANT.INI";
+    settingsFileName_ = WindowsDirectory() + "/" + kDefaultSettingsName;
     droppedFiles_.clear();
+}
+
+void CompilerWindow::BuildMenu() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName("MenuBar");
+    QMenu* file = menuBar_->addMenu("&File");
+    file->setObjectName("FileMenu");
+    QAction* open = file->addAction("&Open Settings...", this, [this] {
+        const QString chosen = QFileDialog::getOpenFileName(
+            this, "Open Settings", QString::fromStdString(settingsFileName_),
+            "Settings (*.ini *.INI);;All Files (*)");
+        if (!chosen.isEmpty())
+            OpenSettings(chosen.toStdString());
+    });
+    open->setShortcut(QKeySequence::Open);
+    recentMenu_ = file->addMenu("Open &Recent Settings");
+    recentMenu_->setObjectName("RecentSettingsMenu");
+    connect(recentMenu_, &QMenu::aboutToShow, this, &CompilerWindow::ShowRecentSettings);
+    file->addSeparator();
+    QAction* save =
+        file->addAction("&Save Settings", this, [this] { SaveControls(settingsFileName_); });
+    save->setShortcut(QKeySequence::Save);
+    QAction* saveAs = file->addAction("Save Settings &As...", this, [this] {
+        QFileDialog dialog(this, "Save Settings As", QString::fromStdString(settingsFileName_),
+                           "Settings (*.ini *.INI);;All Files (*)");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("ini");
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            SaveSettingsAs(dialog.selectedFiles().constFirst().toStdString());
+    });
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    file->addAction("&Close", this, &CompilerWindow::SaveAndQuit);
+    // The navy look would leave the bar's texts white on the system's light menus.
+    menuBar_->setStyleSheet("QMenuBar { background: #d8dcec; color: black; }"
+                            "QMenuBar::item:selected { background: #b8c0e0; }");
+}
+
+void CompilerWindow::ShowRecentSettings() {
+    recentMenu_->clear();
+    std::vector<std::string> recent;
+    try {
+        recent = ReadRecentFiles(RecentSettingsList());
+    } catch (const FileError&) {
+        // An unreadable list shows as an empty one; the next open or save writes it anew.
+    }
+    for (const std::string& file : recent)
+        recentMenu_->addAction(QString::fromStdString(file), this,
+                               [this, file] { OpenSettings(file); });
+    recentMenu_->setEnabled(true);
+    if (recent.empty())
+        recentMenu_->addAction("(none yet)")->setEnabled(false);
+}
+
+void CompilerWindow::UseSettingsFile(const std::string& fileName) {
+    settingsFileName_ = fileName;
+    const bool usual = fileName == WindowsDirectory() + "/" + kDefaultSettingsName;
+    setWindowTitle(usual ? QString("Lanterly Paginor")
+                         : "Lanterly Paginor - " + QString::fromStdString(FilePart(fileName)));
+    ReportErrors(dialogs_, [&] { RememberRecentFile(RecentSettingsList(), fileName); });
+}
+
+void CompilerWindow::OpenSettings(const std::string& fileName) {
+    if (!SettleUnsavedChanges())
+        return;
+    if (!FileExists(fileName)) {
+        dialogs_.Message(MessageKind::Error, "Paginor",
+                         "Cannot open file " + fileName + ": it does not exist");
+        return;
+    }
+    if (LoadControls(fileName))
+        UseSettingsFile(fileName);
+}
+
+void CompilerWindow::SaveSettingsAs(const std::string& fileName) {
+    if (SaveControls(fileName))
+        UseSettingsFile(fileName);
+}
+
+std::string CompilerWindow::SettingsText() const {
+    try {
+        const WorkFolder work;
+        CompilerSettings settings = Settings();
+        SaveSettings(work.path() + "settings.ini", settings);
+        return ReadFileBytes(work.path() + "settings.ini");
+    } catch (const std::exception&) {
+        return ""; // settings that cannot be saved are unsaved
+    }
+}
+
+bool CompilerWindow::HasUnsavedChanges() const {
+    return SettingsText() != savedText_;
+}
+
+bool CompilerWindow::SettleUnsavedChanges() {
+    if (!HasUnsavedChanges())
+        return true;
+    switch (dialogs_.AskToSave("Paginor", "The settings have changed. Save them in " +
+                                              settingsFileName_ + "?")) {
+    case Dialogs::SaveAnswer::Save:
+        return SaveControls(settingsFileName_);
+    case Dialogs::SaveAnswer::Discard:
+        return true;
+    case Dialogs::SaveAnswer::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void CompilerWindow::closeEvent(QCloseEvent* event) {
+    if (!SettleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void CompilerWindow::LoadSavedSettings() {
@@ -151,20 +279,56 @@ void CompilerWindow::LoadSavedSettings() {
 
 void CompilerWindow::showEvent(QShowEvent* event) {
     // Coming back from the task bar is no new showing.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         LoadSavedSettings();
+        // The menu bar knows its height once its type is settled.
+        if (minimumHeight() != kHeight + menuBar_->sizeHint().height()) {
+            const int extraHeight = std::max(0, height() - minimumHeight());
+            setMinimumHeight(kHeight + menuBar_->sizeHint().height());
+            resize(width(), minimumHeight() + extraHeight);
+        }
+    }
     QWidget::showEvent(event);
 }
 
 void CompilerWindow::resizeEvent(QResizeEvent* event) {
-    titleBand_->setGeometry(0, 0, width(), titleBand_->height());
+    LayOutPanels();
     QWidget::resizeEvent(event);
 }
 
+// The panels keep their widths; room the author gives the window beyond them goes to the
+// FILES panel, whose list grows with it.
+void CompilerWindow::LayOutPanels() {
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    titleBand_->setGeometry(0, menuHeight, width(), titleBand_->height());
+    const int top = menuHeight + titleBand_->height();
+    panels_->setGeometry(0, top, width(), height() - top);
+    const int extra = std::max(0, width() - panelWidth_);
+    const int panelHeight = panels_->height();
+    const int filesWidth = kFilesWidth + extra;
+    filesPanel_->setGeometry(0, 0, filesWidth, panelHeight);
+    viewerPanel_->setGeometry(filesWidth, 0, kViewerWidth - kFilesWidth, panelHeight);
+    securityPanel_->setGeometry(filesWidth + kViewerWidth - kFilesWidth, 0,
+                                kAllWidth - kViewerWidth, panelHeight);
+    rules_[0]->setGeometry(filesWidth - 1, 6, 1, panelHeight - 12);
+    rules_[1]->setGeometry(filesWidth + kViewerWidth - kFilesWidth - 1, 6, 1, panelHeight - 12);
+    rules_[0]->setVisible(panelWidth_ >= kViewerWidth);
+    rules_[1]->setVisible(panelWidth_ >= kAllWidth);
+}
+
 void CompilerWindow::SetPanelWidth(int width) {
+    // Room the author gave the window beyond what its panels need stays.
+    const bool shaped = panelWidth_ > 0;
+    const int extraWidth = shaped ? std::max(0, this->width() - panelWidth_) : 0;
+    const int extraHeight = shaped ? std::max(0, height() - minimumHeight()) : 0;
+    panelWidth_ = width;
     viewerPanel_->setVisible(width >= kViewerWidth);
     securityPanel_->setVisible(width >= kAllWidth);
-    setFixedSize(width, kHeight);
+    const int fullHeight = kHeight + menuBar_->sizeHint().height();
+    setMinimumSize(width, fullHeight);
+    resize(width + extraWidth, fullHeight + extraHeight);
+    LayOutPanels();
 }
 
 CompilerSettings CompilerWindow::Settings() const {
@@ -245,11 +409,15 @@ bool CompilerWindow::SaveControls(const std::string& fileName) {
         SaveSettings(fileName, s);
         if (Text(passwordEdit_) != s.password) // a blank required password got the default one
             SetText(passwordEdit_, s.password);
+        savedText_ = SettingsText();
     });
 }
 
 bool CompilerWindow::LoadControls(const std::string& fileName) {
-    return ReportErrors(dialogs_, [&] { ShowSettings(LoadSettings(fileName, Settings())); });
+    return ReportErrors(dialogs_, [&] {
+        ShowSettings(LoadSettings(fileName, Settings()));
+        savedText_ = SettingsText();
+    });
 }
 
 void CompilerWindow::Compile() {
@@ -261,24 +429,55 @@ void CompilerWindow::Compile() {
     progress.setMinimumDuration(400);
     progress.setMinimumWidth(320);
     progress.setAutoReset(false);
+    CompileReport report;
+    CompileEnd end = CompileEnd::Cancelled;
+    bool saved = false; // the compile saves the settings at its first step
     {
         CompileDialogs dialogs(dialogs_, progress);
         ReportErrors(dialogs, [&] {
-            CompileBook(
+            end = CompileBook(
                 settings, files, {settingsFileName_, compilerFile_, PortableRuntimePath()}, dialogs,
                 [&](const std::string& step, double fraction) {
+                    saved = saved || fraction > 0.0;
                     return dialogs.Show(step, fraction);
                 },
-                [&] { ShowFiles(files); });
+                report);
         });
     }
     progress.reset();
     ShowFiles(files);
+    if (Text(passwordEdit_) != settings.password) // a blank required password got the default one
+        SetText(passwordEdit_, settings.password);
+    if (saved)
+        savedText_ = SettingsText();
+    delete reportWindow_;
+    reportWindow_ = nullptr;
+    if (end == CompileEnd::Written) {
+        reportWindow_ = new CompileReportWindow(report, settings.sourceDir, StartProgram, this);
+        reportWindow_->show();
+        return;
+    }
     // The progress and the boxes have gone: the author goes on here.
     raise();
     activateWindow();
-    if (Text(passwordEdit_) != settings.password) // a blank required password got the default one
-        SetText(passwordEdit_, settings.password);
+}
+
+void CompilerWindow::PickStartPage() {
+    const std::vector<std::string> pages =
+        FolderPages(Text(sourceDirField_), recurseBox_->isChecked());
+    StartPagePicker picker(pages, Text(startPageEdit_), this);
+    if (picker.exec() == QDialog::Accepted && !picker.Picked().empty())
+        SetText(startPageEdit_, picker.Picked());
+}
+
+void CompilerWindow::AddFiles() {
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, "Add Files", sourceDirField_->text().isEmpty() ? QString() : sourceDirField_->text());
+    std::vector<std::string> names;
+    for (const QString& name : chosen)
+        names.push_back(name.toStdString());
+    if (!names.empty())
+        TakeDroppedFiles(names);
 }
 
 void CompilerWindow::ShowFiles(const std::vector<SourceFile>& files) {

@@ -14,6 +14,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -22,6 +24,7 @@ namespace paginor {
 
 class AboutWindow;
 class ButtonsMenuEditor;
+class CompileReportWindow;
 class FileField;
 class HintSwitch;
 class LinkLabel;
@@ -31,10 +34,15 @@ class TitleBand;
 class CompilerWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit CompilerWindow(Dialogs& dialogs, QWidget* parent = nullptr);
+    // `settingsFile` is the file the settings are kept in; empty for FOLIVANT.INI in the
+    // settings folder.
+    explicit CompilerWindow(Dialogs& dialogs, const std::string& settingsFile = "",
+                            QWidget* parent = nullptr);
 
     // Fixed when the window is created.
     const std::string& StartDir() const { return startDir_; }
+    // The file the settings are loaded from and saved to: FOLIVANT.INI, the one named at
+    // start, or the one last opened or saved as.
     const std::string& SettingsFileName() const { return settingsFileName_; }
     const std::vector<std::string>& DroppedFiles() const { return droppedFiles_; }
     // The file the compile copies the viewer out of: the running program, unless set.
@@ -48,6 +56,11 @@ public:
     // gives false.
     bool SaveControls(const std::string& fileName);
     bool LoadControls(const std::string& fileName);
+    // Whether the controls hold what saving would change in the settings file.
+    bool HasUnsavedChanges() const;
+    // Whether the author lets the window go on from unsaved changes: saved, discarded, or not
+    // (Cancel, or a save that failed).
+    bool SettleUnsavedChanges();
 
     SourceListBox* FileList() const { return fileList_; }
     AboutWindow* About() const { return aboutWindow_; }
@@ -56,6 +69,14 @@ public:
     // What the window's buttons, its help switch, the browse dialog of the e-book's name and the
     // file list do.
     void Compile();
+    // Shown after a compile that got as far as its report; a test may close it.
+    CompileReportWindow* ReportWindow() const { return reportWindow_; }
+    void PickStartPage();
+    void AddFiles();
+    // The File menu: the settings of one book kept apart from another's.
+    void OpenSettings(const std::string& fileName);
+    void SaveSettingsAs(const std::string& fileName);
+    QMenu* RecentSettingsMenu() const { return recentMenu_; }
     void ClearFileList();
     void LaunchFileManager();
     void SaveAndQuit();
@@ -72,6 +93,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Once, when the window is made: where the settings live, the first width.
@@ -82,7 +104,14 @@ private:
     QWidget* BuildViewerPanel(QWidget* parent);
     QWidget* BuildSecurityPanel(QWidget* parent);
     void ConnectBrowseButtons();
+    void BuildMenu();
+    void ShowRecentSettings();
+    // The settings file the window works with from now on, at the top of the recent ones.
+    void UseSettingsFile(const std::string& fileName);
+    // What the controls would write into a settings file now; empty when they cannot be saved.
+    std::string SettingsText() const;
     void SetPanelWidth(int width);
+    void LayOutPanels();
     void ShowFiles(const std::vector<SourceFile>& files);
 
     Dialogs& dialogs_;
@@ -90,13 +119,22 @@ private:
     std::string settingsFileName_;
     std::vector<std::string> droppedFiles_;
     std::string compilerFile_ = "/proc/self/exe";
+    // What the settings file held when it was last loaded or saved.
+    std::string savedText_;
+    int panelWidth_ = 0; // the panels shown: 242, 481 or 692
     // Not shown in any control; kept from the last settings read.
     SettingsDefaults defaults_ = BuiltInDefaults();
     // Settings without a control of their own, kept as they were read.
     std::string contentsPage_;
     bool keepReaderPlace_ = true;
 
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    CompileReportWindow* reportWindow_ = nullptr;
     TitleBand* titleBand_ = nullptr;
+    QWidget* panels_ = nullptr;
+    QWidget* filesPanel_ = nullptr;
+    std::vector<QWidget*> rules_;
     // Hidden while the window is too narrow for them, so that Tab never walks into them.
     QWidget* viewerPanel_ = nullptr;
     QWidget* securityPanel_ = nullptr;

@@ -157,6 +157,8 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
     fileList_->setPalette(aqua);
     connect(fileList_, &QListWidget::itemDoubleClicked, this, &CompilerWindow::RemoveSelectedFile);
     connect(fileList_, &SourceListBox::FilesDropped, this, &CompilerWindow::TakeDroppedFiles);
+    connect(sourceDirField_, &QLineEdit::textChanged, this,
+            [this](const QString& folder) { fileList_->SetCompileFolder(folder.toStdString()); });
     auto* remove =
         new QShortcut(QKeySequence::Delete, fileList_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &CompilerWindow::RemoveSelectedFile);
@@ -176,14 +178,19 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                "below.",
                panel);
     connect(openFileManager, &QPushButton::clicked, this, &CompilerWindow::LaunchFileManager);
+    QPushButton* addFiles = Button(
+        "AddFilesButton", "Add Files...",
+        "Choose files to add to the list above,\r\nbesides those of the compile folder.", panel);
+    connect(addFiles, &QPushButton::clicked, this, &CompilerWindow::AddFiles);
     QPushButton* clearList =
         Button("Button2", "Clear File List", "Clear ALL Files from the file list above.", panel);
     connect(clearList, &QPushButton::clicked, this, &CompilerWindow::ClearFileList);
     auto* listButtons = new QHBoxLayout;
     listButtons->setSpacing(4);
-    listButtons->addWidget(openFileManager);
+    listButtons->addWidget(addFiles);
     listButtons->addWidget(clearList);
     layout->addLayout(listButtons);
+    layout->addWidget(openFileManager);
 
     targetField_ = Field("FilenameEdit1",
                          "Use the small button to the right of this edit box to browse\r\n for "
@@ -198,7 +205,18 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
              "often named index.html.\r\nIt will usually have links to the rest of your "
              "HTML's.",
              panel);
-    AddLabelled(layout, Label("Label15", "Start HTML File Name", panel), startPageEdit_);
+    auto* pickStartPage = Named(new QToolButton(panel), "StartPageButton",
+                                "Pick the start page from the pages of the compile folder.");
+    pickStartPage->setText("...");
+    pickStartPage->setAccessibleName("Pick the start page");
+    connect(pickStartPage, &QToolButton::clicked, this, &CompilerWindow::PickStartPage);
+    auto* startPageRow = new QHBoxLayout;
+    startPageRow->setSpacing(2);
+    startPageRow->addWidget(startPageEdit_, 1);
+    startPageRow->addWidget(pickStartPage);
+    layout->addSpacing(4);
+    layout->addWidget(Label("Label15", "Start HTML File Name", panel));
+    layout->addLayout(startPageRow);
 
     layout->addSpacing(6);
     QPushButton* compile = Button("Button1", "Compile HTML Files",

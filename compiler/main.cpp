@@ -9,12 +9,20 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    // "--settings FILE" opens the window on that book's settings instead of FOLIVANT.INI.
+    std::string settingsFile;
+    if (argc == 3 && (std::string(argv[1]) == "--settings")) {
+        settingsFile = std::filesystem::absolute(argv[2]).lexically_normal().string();
+    } else if (argc == 2 && std::string(argv[1]).rfind("--settings=", 0) == 0) {
+        settingsFile =
+            std::filesystem::absolute(std::string(argv[1]).substr(11)).lexically_normal().string();
+    } else if (argc > 1) {
         // Handled before Qt starts, so that none of them needs a display.
         const std::string first = argv[1];
         if (first == "compile")
@@ -45,7 +53,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("org.paginor.Paginor");
     paginor::QtDialogs dialogs;
     try {
-        paginor::CompilerWindow window(dialogs);
+        paginor::CompilerWindow window(dialogs, settingsFile);
         dialogs.SetParent(&window);
         window.show();
         return app.exec();

@@ -10,13 +10,15 @@ namespace {
 
 constexpr int kArchiveNameRole = Qt::UserRole;
 constexpr int kGatheredRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
 
 class SourceItem : public QListWidgetItem {
 public:
-    explicit SourceItem(const SourceFile& file)
-        : QListWidgetItem(QString::fromStdString(file.name)) {
+    SourceItem(const SourceFile& file, const QString& shown) : QListWidgetItem(shown) {
+        setData(kNameRole, QString::fromStdString(file.name));
         setData(kArchiveNameRole, QString::fromStdString(file.archiveName));
         setData(kGatheredRole, file.gathered);
+        setToolTip(QString::fromStdString(file.name));
     }
 
     bool operator<(const QListWidgetItem& other) const override {
@@ -33,15 +35,22 @@ SourceListBox::SourceListBox(const QString& name, QWidget* parent) : QListWidget
     setDragDropMode(QAbstractItemView::DropOnly);
 }
 
+QString SourceListBox::ShownName(const std::string& name) const {
+    if (!folder_.empty() && name.size() > folder_.size() &&
+        name.compare(0, folder_.size(), folder_) == 0)
+        return QString::fromStdString(name.substr(folder_.size()));
+    return QString::fromStdString(name);
+}
+
 void SourceListBox::AddSourceFiles(const std::vector<SourceFile>& files) {
     for (const SourceFile& file : files)
-        addItem(new SourceItem(file));
+        addItem(new SourceItem(file, ShownName(file.name)));
 }
 
 std::vector<SourceFile> SourceListBox::SourceFiles() const {
     std::vector<SourceFile> files;
     for (int row = 0; row < count(); ++row)
-        files.push_back({item(row)->text().toStdString(),
+        files.push_back({item(row)->data(kNameRole).toString().toStdString(),
                          item(row)->data(kArchiveNameRole).toString().toStdString(),
                          item(row)->data(kGatheredRole).toBool()});
     return files;
@@ -50,7 +59,16 @@ std::vector<SourceFile> SourceListBox::SourceFiles() const {
 void SourceListBox::ShowNames(const std::vector<std::string>& names) {
     clear();
     for (const std::string& name : names)
-        addItem(new SourceItem({name, ""}));
+        addItem(new SourceItem({name, ""}, ShownName(name)));
+}
+
+void SourceListBox::SetCompileFolder(const std::string& folder) {
+    folder_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (folder_ == "/")
+        folder_.clear(); // every path would lose its first slash and say nothing more
+    const std::vector<SourceFile> files = SourceFiles();
+    clear();
+    AddSourceFiles(files);
 }
 
 void SourceListBox::dragEnterEvent(QDragEnterEvent* event) {

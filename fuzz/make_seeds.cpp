@@ -74,8 +74,10 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
     settings.noFocusPictures[0] = "back.gif";
     std::vector<SourceFile> files;
     GoOn dialogs;
-    const CompileEnd end = CompileBook(settings, files, {settingsFile, CompilerFile(work), ""},
-                                       dialogs, [](const std::string&, double) { return true; });
+    CompileReport report;
+    const CompileEnd end = CompileBook(
+        settings, files, {settingsFile, CompilerFile(work), ""}, dialogs,
+        [](const std::string&, double) { return true; }, report);
     if (end != CompileEnd::Written)
         throw FileError("The sample book in " + sampleBook + " did not compile");
     return settings.targetFile;
@@ -83,7 +85,7 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
     for (const char* target : {"archive", "extraction", "config", "settings", "page_filter",
-                               "line_cipher", "page_origins", "page_text"})
+                               "line_cipher", "page_origins", "page_text", "page_references"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -121,6 +123,14 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
     seed(0, 3, "/chapters/out.html");
     seed(1, 0, "/inner/up/secret.txt");
     seed(1, 4, "/../opened-other/secret.txt");
+
+    // Pages and style sheets whose references the link check follows.
+    const std::string references = Folder(out, "page_references");
+    for (const auto& entry : fs::recursive_directory_iterator(sampleBook)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && (Contains(name, ".htm") || Contains(name, ".css")))
+            fs::copy_file(entry.path(), references + name, fs::copy_options::overwrite_existing);
+    }
 
     // A few lines of the page with a page password, its comment among them, plain and
     // enciphered: the cipher is its own inverse, so both are its input.

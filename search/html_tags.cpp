@@ -8,13 +8,41 @@
 
 namespace paginor {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+namespace {
+
+bool IsAsciiAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
+
+} // namespace
 
 bool IsHiddenRawText(std::string_view name) {
     return name == "script" || name == "style" || name == "noscript" || name == "template" ||
            name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
+}
+
+bool StartsTag(std::string_view html, size_t pos) {
+    size_t next = pos + 1;
+    if (next < html.size() && html[next] == '/')
+        ++next;
+    return next < html.size() && std::isalpha(static_cast<unsigned char>(html[next]));
+}
+
+Tag ReadTag(std::string_view html, size_t open) {
+    Tag tag;
+    size_t i = open + 1;
+    if (html[i] == '/') {
+        tag.closing = true;
+        ++i;
+    }
+    const size_t start = i;
+    while (i < html.size() && (IsAsciiAlnum(html[i]) || html[i] == '-' || html[i] == ':'))
+        ++i;
+    tag.name.assign(html.data() + start, i - start);
+    for (char& c : tag.name)
+        c = html_tags_detail::LowerAsciiLetter(c);
+    tag.nameEnd = i;
+    return tag;
 }
 
 size_t TagEnd(std::string_view html, size_t open) {
@@ -47,62 +75,28 @@ size_t EndTagStart(std::string_view html, size_t from, std::string_view name) {
     return html.size();
 }
 
-Tag ReadTag(std::string_view html, size_t open) {
-    Tag tag;
-    size_t i = open + 1;
-    if (html[i] == '/') {
-        tag.closing = true;
-        ++i;
+size_t MarkupDeclarationEnd(std::string_view html, size_t open) {
+    if (open + 1 >= html.size() || (html[open + 1] != '!' && html[open + 1] != '?'))
+        return std::string_view::npos;
+    if (html.compare(open, 4, "<!--") == 0) {
+        const size_t close = html.find("-->", open + 4);
+        return close == std::string_view::npos ? html.size() : close + 3;
     }
-    while (i < html.size() &&
-           (std::isalnum(static_cast<unsigned char>(html[i])) || html[i] == '-' || html[i] == ':'))
-        tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[i++])));
-    return tag;
-}
-
-bool StartsTag(std::string_view html, size_t pos) {
-    size_t next = pos + 1;
-    if (next < html.size() && html[next] == '/')
-        ++next;
-    return next < html.size() && std::isalpha(static_cast<unsigned char>(html[next]));
+    const size_t close = html.find('>', open);
+    return close == std::string_view::npos ? html.size() : close + 1;
 }
 
 std::string AttributeValue(std::string_view tag, std::string_view name) {
-    size_t i = 1;
-    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>' && tag[i] != '/')
-        ++i;
-    while (i < tag.size()) {
-        while (i < tag.size() && (IsSpace(tag[i]) || tag[i] == '/'))
-            ++i;
-        const size_t nameStart = i;
-        while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '=' && tag[i] != '>')
-            ++i;
-        const std::string_view attribute = tag.substr(nameStart, i - nameStart);
-        if (attribute.empty())
-            return {};
-        while (i < tag.size() && IsSpace(tag[i]))
-            ++i;
-        std::string_view value;
-        if (i < tag.size() && tag[i] == '=') {
-            ++i;
-            while (i < tag.size() && IsSpace(tag[i]))
-                ++i;
-            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
-                const char quote = tag[i++];
-                const size_t close = std::min(tag.find(quote, i), tag.size());
-                value = tag.substr(i, close - i);
-                i = close + 1;
-            } else {
-                const size_t valueStart = i;
-                while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>')
-                    ++i;
-                value = tag.substr(valueStart, i - valueStart);
-            }
-        }
-        if (EqualIgnoringAsciiCase(attribute, name))
-            return std::string(value);
-    }
-    return {};
+    std::string value;
+    bool found = false;
+    ForEachAttribute(tag, ReadTag(tag, 0).nameEnd, tag.size(),
+                     [&](std::string_view attribute, std::string_view attributeValue) {
+                         if (!found && EqualIgnoringAsciiCase(attribute, name)) {
+                             value = attributeValue;
+                             found = true;
+                         }
+                     });
+    return value;
 }
 
 // Sites name their navigation by element, role or class: <nav>, role="navigation",

@@ -1,5 +1,6 @@
 // Reading the tags of an HTML page as browsers do, without building its tree: for the text of
-// pages and their tables of contents.
+// pages and their tables of contents, and for the references the check of a book's links
+// follows.
 #pragma once
 
 #include <string>
@@ -10,9 +11,11 @@ namespace paginor {
 struct Tag {
     std::string name; // lower case
     bool closing = false;
+    size_t nameEnd = 0; // where the attributes begin
 };
 
-bool IsSpace(char c);
+// HTML's white space.
+inline bool IsSpace(char c);
 
 // Elements whose content is no text of the page, read up to their end tag without looking
 // for tags inside.
@@ -33,6 +36,16 @@ size_t TagEnd(std::string_view html, size_t open);
 // when there is none.
 size_t EndTagStart(std::string_view html, size_t from, std::string_view name);
 
+// Where what starts at `open` with "<!" or "<?" (a comment, a declaration, a processing
+// instruction) ends; npos when it is no such thing.
+size_t MarkupDeclarationEnd(std::string_view html, size_t open);
+
+// Calls `take(name, value)` for each attribute of the tag whose attributes begin at `from` and
+// which ends at `end` (as TagEnd gives it): names in lower case, values as written, without
+// their quotes. Character references are left to the caller.
+template <typename Take>
+void ForEachAttribute(std::string_view html, size_t from, size_t end, Take take);
+
 // The value of the attribute `name` in the tag `tag` ("<div class=x ...>"), as written (its
 // character references unread); empty when it has none.
 std::string AttributeValue(std::string_view tag, std::string_view name);
@@ -45,3 +58,5 @@ bool IsVoid(std::string_view name);
 bool IsNavigation(const Tag& tag, std::string_view tagText);
 
 } // namespace paginor
+
+#include "html_tags_inline.h"

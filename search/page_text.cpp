@@ -97,14 +97,9 @@ PageText ExtractPageText(std::string_view html) {
         append(html.substr(pos, open == std::string_view::npos ? open : open - pos));
         if (open == std::string_view::npos)
             break;
-        if (html.compare(open, 4, "<!--") == 0) {
-            const size_t close = html.find("-->", open + 4);
-            pos = close == std::string_view::npos ? html.size() : close + 3;
-            continue;
-        }
-        if (html.compare(open, 2, "<!") == 0 || html.compare(open, 2, "<?") == 0) {
-            const size_t close = html.find('>', open);
-            pos = close == std::string_view::npos ? html.size() : close + 1;
+        if (const size_t close = MarkupDeclarationEnd(html, open);
+            close != std::string_view::npos) {
+            pos = close;
             continue;
         }
         if (!StartsTag(html, open)) {

@@ -290,7 +290,7 @@ void ViewerWindow::RunStartUp() {
         LoadButtonPictures();
 
         rootDir_ = startDir_;
-        currentFile_ = ChooseStartPage(unpacking_->Files(), config_.startPage);
+        currentFile_ = ChooseStartPage(unpacking_->Files(), config_.startPage, extractionDir_);
         if (!currentFile_.empty()) {
             // Its folder becomes the current one, so it must be there.
             unpacking_->Await(currentFile_);

@@ -58,6 +58,20 @@ bool QtDialogs::Question(MessageKind kind, const std::string& caption, const std
     return box.exec() == QMessageBox::Yes;
 }
 
+Dialogs::SaveAnswer QtDialogs::AskToSave(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, Shown(caption), Shown(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Owner());
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
 std::optional<std::string> QtDialogs::Input(const std::string& caption, const std::string& prompt,
                                             const std::string& defaultText, Echo echo) {
     QInputDialog dialog(Owner());

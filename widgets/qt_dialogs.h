@@ -17,6 +17,7 @@ public:
 
     void Message(MessageKind kind, const std::string& caption, const std::string& text) override;
     bool Question(MessageKind kind, const std::string& caption, const std::string& text) override;
+    SaveAnswer AskToSave(const std::string& caption, const std::string& text) override;
     std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
                                      const std::string& defaultText, Echo echo) override;
 

@@ -165,7 +165,7 @@ public:
             out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     void Finish(std::string& out) override { out += "<end>"; }
-    void Written() override { written_.push_back(name_); }
+    void Written(uint64_t) override { written_.push_back(name_); }
 
 private:
     std::string name_;

@@ -68,7 +68,7 @@ protected:
     }
 
     CompileEnd Compile(const CompileProgress& progress = kGoOn) {
-        return CompileBook(settings_, files_, paths_, dialogs_, progress);
+        return CompileBook(settings_, files_, paths_, dialogs_, progress, report_);
     }
 
     std::string Ebook() const { return StripQuotes(settings_.targetFile); }
@@ -93,6 +93,7 @@ protected:
     // A portable compile's runtime: there only where a test writes it.
     const CompilePaths paths_{dir_ / "settings/FOLIVANT.INI", kCompiler, dir_ / "runtime"};
     test::ScriptedDialogs dialogs_;
+    CompileReport report_;
     std::map<std::string, std::string> before_;
 };
 
@@ -124,9 +125,14 @@ TEST_P(CompiledSampleBook, IsTheViewerFollowedByEveryFileAndLeavesTheSourcesAsTh
     const bool encrypt = GetParam();
     settings_.encrypt = encrypt;
     ASSERT_EQ(Compile(), CompileEnd::Written);
-    EXPECT_EQ(dialogs_.MessageTexts(),
-              std::vector<std::string>{"HTML files compiled - " + settings_.targetFile});
+    EXPECT_TRUE(dialogs_.messages.empty());
     ExpectCleanUp(true);
+    // The sample book's links all reach, and every page is reached from its start page.
+    for (const Problem& problem : report_.problems)
+        ADD_FAILURE() << ProblemLine(problem);
+    EXPECT_EQ(report_.ebook, Ebook());
+    EXPECT_EQ(report_.summary.files, before_.size() + 2); // and the logo and sound at the root
+    EXPECT_EQ(report_.summary.bookBytes, fs::file_size(Ebook()));
 
     const std::string ebook = ReadFileBytes(Ebook());
     const std::string viewer = ReadFileBytes(kViewerImage);
@@ -164,6 +170,9 @@ TEST_P(CompiledSampleBook, IsTheViewerFollowedByEveryFileAndLeavesTheSourcesAsTh
     }
     EXPECT_GT(framesetPages, 0);
     EXPECT_EQ(encipheredPages > 0, encrypt);
+    EXPECT_EQ(report_.summary.encipheredPages, static_cast<size_t>(encipheredPages));
+    EXPECT_EQ(SummaryText(report_).find("enciphering makes the book larger") != std::string::npos,
+              encrypt);
 
     EXPECT_EQ(entries.back().name, "PAGSET.CFG");
     const ViewerConfig config =
@@ -230,9 +239,9 @@ TEST_F(CompileBookTest, WhatAnOlderCompileLeftIsRepairedAndNeverArchived) {
 
     ASSERT_EQ(Compile(), CompileEnd::Written);
     ExpectCleanUp(true);
-    // The start page is found under its own name alone.
-    EXPECT_EQ(dialogs_.MessageTexts(),
-              std::vector<std::string>{"HTML files compiled - " + settings_.targetFile});
+    // The start page is found under its own name alone, and no backup is taken for a page.
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(report_.problems.empty()) << ReportText(report_);
     const std::map<std::string, std::string> stored = ByName(test::ReadBookEntries(Ebook()));
     EXPECT_EQ(stored.at("book/chapters/chapter1.html"), before_.at("chapters/chapter1.html"));
     EXPECT_EQ(stored.at("book/index.html"), before_.at("index.html"));
@@ -244,15 +253,52 @@ TEST_F(CompileBookTest, WhatAnOlderCompileLeftIsRepairedAndNeverArchived) {
         EXPECT_EQ(FilePart(file.name).rfind("$_", 0), std::string::npos) << file.name;
 }
 
-TEST_F(CompileBookTest, StartPageNotInTheListIsWarnedAboutAndTheBookStillWritten) {
+// The window writes the book and lists the problem; the command line needs the page found.
+TEST_F(CompileBookTest, StartPageThatPicksNoFileIsReportedAndStopsOnlyWhenRequired) {
     settings_.startPage = " welcome.html ";
     ASSERT_EQ(Compile(), CompileEnd::Written);
-    ASSERT_EQ(dialogs_.messages.size(), 2u);
-    EXPECT_EQ(dialogs_.messages[0].kind, MessageKind::Information);
-    EXPECT_EQ(dialogs_.messages[0].text,
-              "** Warning **\rSpecified start file - welcome.html wasn't found.\r"
-              "Viewer must now have the start filename passed\ras a command line parameter.\r");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    ASSERT_EQ(report_.problems.size(), 1u) << ReportText(report_);
+    EXPECT_EQ(report_.problems[0].kind, ProblemKind::StartPage);
+    EXPECT_NE(report_.problems[0].message.find("\"welcome.html\" is part of no file's path"),
+              std::string::npos);
     ExpectCleanUp(true);
+
+    fs::remove(Ebook());
+    EXPECT_EQ(CompileBook(settings_, files_, paths_, dialogs_, kGoOn, report_, {true, false, true}),
+              CompileEnd::ProblemsFound);
+    EXPECT_EQ(report_.problems.size(), 1u);
+    ExpectCleanUp(false);
+}
+
+// A name that is part of several paths opens the last of them, and the report names the others.
+TEST_F(CompileBookTest, StartPageNamePartOfSeveralPathsNamesTheChosenAndTheOthers) {
+    settings_.startPage = "chapter";
+    ASSERT_EQ(Compile(), CompileEnd::Written);
+    ASSERT_FALSE(report_.problems.empty());
+    const Problem& start = report_.problems[0];
+    EXPECT_EQ(start.kind, ProblemKind::StartPage);
+    EXPECT_NE(start.message.find("the book opens at book/chapters/"), std::string::npos)
+        << start.message;
+    EXPECT_NE(start.message.find("not at book/chapters/chapter1.html"), std::string::npos)
+        << start.message;
+
+    settings_.startPage = "chapters/chapter2.html"; // a path from the top of the folder
+    ASSERT_EQ(Compile(), CompileEnd::Written);
+    for (const Problem& problem : report_.problems)
+        EXPECT_NE(problem.kind, ProblemKind::StartPage) << problem.message;
+}
+
+TEST_F(CompileBookTest, StrictStopsAtAnyProblemBeforeTheBookIsWritten) {
+    dir_.Write("book/broken.html", "<a href=\"nowhere.html\">x</a>");
+    EXPECT_EQ(CompileBook(settings_, files_, paths_, dialogs_, kGoOn, report_, {true, true, false}),
+              CompileEnd::ProblemsFound);
+    EXPECT_FALSE(FileExists(Ebook()));
+    bool broken = false;
+    for (const Problem& problem : report_.problems)
+        broken = broken || (problem.kind == ProblemKind::BrokenLink &&
+                            problem.file == book_ + "/broken.html" && problem.line == 1);
+    EXPECT_TRUE(broken) << ReportText(report_);
 }
 
 TEST_F(CompileBookTest, SettingThatCannotBeSavedStopsBeforeAnything) {
@@ -292,6 +338,13 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
     settings_.encrypt = true; // the pages are enciphered whenever the compile gets that far
     std::string compiler = kCompiler;
     c.arrange(settings_, files_, dialogs_, compiler);
+    before_ = test::FolderTree(book_);
+    const auto withBook = [this](std::string text) {
+        for (size_t book = text.find("{book}"); book != std::string::npos;
+             book = text.find("{book}"))
+            text.replace(book, 6, book_);
+        return text;
+    };
     const std::string targetBefore = TargetBytes();
     const CompilePaths paths{paths_.settingsFile, compiler, paths_.runtimeFile};
     bool archiving = false;
@@ -307,30 +360,25 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
     std::string error;
     CompileEnd end = CompileEnd::Written;
     try {
-        end = CompileBook(settings_, files_, paths, dialogs_, progress);
+        end = CompileBook(settings_, files_, paths, dialogs_, progress, report_);
     } catch (const std::exception& e) {
         error = e.what();
     }
     if (c.error) {
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.find(withBook(c.error)), std::string::npos) << error;
     } else {
         EXPECT_EQ(error, "");
         EXPECT_EQ(end, c.end);
     }
-    std::vector<std::string> expected = c.messages;
-    for (std::string& text : expected) {
-        if (text.empty())
-            text = "HTML files compiled - " + settings_.targetFile;
-        const size_t book = text.find("{book}");
-        if (book != std::string::npos)
-            text.replace(book, 6, book_);
-    }
+    std::vector<std::string> expected;
+    for (const std::string& text : c.messages)
+        expected.push_back(withBook(text));
     EXPECT_EQ(dialogs_.MessageTexts(), expected);
     const bool written = !c.error && c.end == CompileEnd::Written;
     if (c.question) {
         ASSERT_EQ(dialogs_.questions.size(), 1u);
         EXPECT_EQ(dialogs_.questions[0].kind, MessageKind::Warning);
-        EXPECT_EQ(dialogs_.questions[0].text, c.question);
+        EXPECT_EQ(dialogs_.questions[0].text, withBook(c.question));
     } else {
         EXPECT_TRUE(dialogs_.questions.empty());
     }
@@ -348,7 +396,8 @@ TEST_P(CompileFailure, EndsAsItShouldAndLeavesNothingBehind) {
     EXPECT_TRUE(FileExists(paths_.settingsFile));
 }
 
-const char kMissingQuestion[] = "Files were missing. Do you want to contunue Yes/No";
+const char kMissingQuestion[] =
+    "{book}/gone.html\rFiles were missing. Do you want to contunue Yes/No";
 
 void Missing(CompilerSettings& settings, std::vector<SourceFile>& files,
              test::ScriptedDialogs& dialogs, bool answer) {
@@ -402,15 +451,62 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingFilesAnsweredNo",
                     [](auto& s, auto& f, auto& d, auto&) { Missing(s, f, d, false); },
                     CompileEnd::MissingFiles,
-                    {"File not found - {book}/gone.html"},
+                    {},
                     kMissingQuestion,
                     nullptr},
         FailureCase{"MissingFilesAnsweredYes",
                     [](auto& s, auto& f, auto& d, auto&) { Missing(s, f, d, true); },
                     CompileEnd::Written,
-                    {"File not found - {book}/gone.html", ""},
+                    {},
                     kMissingQuestion,
                     nullptr},
+        // A mistyped or empty folder would give a book without pages.
+        FailureCase{"SourceFolderMissing",
+                    [](auto& s, auto&, auto&, auto&) { s.sourceDir += "-typo"; },
+                    CompileEnd::Written,
+                    {},
+                    nullptr,
+                    "Cannot open folder "},
+        FailureCase{"SourceFolderEmpty",
+                    [](auto& s, auto&, auto&, auto&) {
+                        s.sourceDir += "/../empty";
+                        fs::create_directory(s.sourceDir);
+                        s.logoFile = s.clickSoundFile = "";
+                    },
+                    CompileEnd::Refused,
+                    {"The folder {book}/../empty holds no files: there is nothing to compile."},
+                    nullptr,
+                    nullptr},
+        FailureCase{
+            "NoFolderAndNoFiles",
+            [](auto& s, auto&, auto&, auto&) { s.sourceDir = s.logoFile = s.clickSoundFile = ""; },
+            CompileEnd::Refused,
+            {"There are no files to compile: name the compile folder or add files to "
+             "the list."},
+            nullptr,
+            nullptr},
+        // The viewer makes folders lower case: "notes" and "NOTES/" would land on one place.
+        FailureCase{"FileBesideAFolderOfItsNameInOtherCase",
+                    [](auto& s, auto&, auto&, auto&) {
+                        ReplaceFileAtomically(s.sourceDir + "/notes", "a file");
+                        fs::create_directory(s.sourceDir + "/NOTES");
+                        ReplaceFileAtomically(s.sourceDir + "/NOTES/a.html", "<p>a page</p>");
+                    },
+                    CompileEnd::Written,
+                    {},
+                    nullptr,
+                    "Cannot put both {book}/notes and {book}/NOTES/a.html into the book"},
+        FailureCase{"TwoFilesInFoldersOfOtherCase",
+                    [](auto& s, auto&, auto&, auto&) {
+                        fs::create_directory(s.sourceDir + "/Ch");
+                        ReplaceFileAtomically(s.sourceDir + "/Ch/x.html", "<p>one</p>");
+                        fs::create_directory(s.sourceDir + "/ch");
+                        ReplaceFileAtomically(s.sourceDir + "/ch/x.html", "<p>two</p>");
+                    },
+                    CompileEnd::Written,
+                    {},
+                    nullptr,
+                    "Cannot put both {book}/Ch/x.html and {book}/ch/x.html into the book"},
         FailureCase{"CompilerFileWithoutTheViewer",
                     [](auto&, auto&, auto&, auto& compiler) { compiler = kCompilerImage; },
                     CompileEnd::Written,

@@ -151,7 +151,7 @@ TEST_F(CompileCommandTest, MissingFilesStopItUnlessTold) {
     const test::CommandResult stopped = Run(kBookOptions + gone);
     EXPECT_EQ(stopped.exitCode, 1);
     for (const std::string& text :
-         {"File not found - " + dir_.path() + "/book/gone.html",
+         {dir_.path() + "/book/gone.html: missing: file not found",
           std::string("Files were missing. Do you want to contunue Yes/No -> No"),
           std::string("Add --yes")})
         EXPECT_NE(stopped.output.find(text), std::string::npos) << stopped.output;

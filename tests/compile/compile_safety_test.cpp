@@ -219,9 +219,10 @@ TEST_F(CompileSafetyTest, InputsThatAreNoRegularFilesAreRefusedByName) {
         bool settingsPipe = false; // FOLIVANT.INI is the pipe
     };
     for (const Case& c : {
-             Case{"AddedPipe", options + " --add pipe", "Not a regular file - " + pipe},
-             Case{"AddedDevice", options + " --add /dev/null", "Not a regular file - /dev/null"},
-             Case{"LogoPipe", options + " --logo pipe", "Not a regular file - " + pipe},
+             Case{"AddedPipe", options + " --add pipe", pipe + ": unreadable: not a regular file"},
+             Case{"AddedDevice", options + " --add /dev/null",
+                  "/dev/null: unreadable: not a regular file"},
+             Case{"LogoPipe", options + " --logo pipe", pipe + ": unreadable: not a regular file"},
              Case{"SettingsPipe", options + " --settings pipe",
                   "Cannot open file pipe: it is not a regular file"},
              Case{"EndlessSettings", options + " --settings /dev/zero",
@@ -259,11 +260,10 @@ TEST_F(CompileSafetyTest, SaysWhatItReadAndWhatTheBookGetsAndNeedsNoSettingsFold
     for (const std::string& line :
          {"Settings: none in " + (dir_ / "blocked/paginor/FOLIVANT.INI") + ", the defaults apply\n",
           std::string("The book does not ask for a password; its HTML pages are stored as they "
-                      "are.\n"),
-          std::string("The start file name index.html is part of 2 files of the book; it opens "
-                      "at book/extras/index.html.\nType more of a file's path as the start file "
-                      "name to open at another.\n")})
+                      "are.\n")})
         EXPECT_NE(plain.output.find(line), std::string::npos) << line << "\n" << plain.output;
+    // index.html is the top-level page of the compile folder, whatever else holds the name.
+    EXPECT_EQ(plain.output.find("start page: "), std::string::npos) << plain.output;
 
     dir_.Write("protected.ini", "[Compiler]\r\nEncrypt=1\r\n");
     const test::CommandResult guarded =

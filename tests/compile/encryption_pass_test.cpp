@@ -63,17 +63,16 @@ TEST(PageCipherFilter, EnciphersPagesAndLeavesTheOthersAsTheyAre) {
              Case{"CrLfPage", kOtherPage, true, nullptr},
              Case{"CrLfEveryWay", "a\r\n\r\rb\n\nc\r", true, nullptr},
              Case{"Frameset", kFrameset, false, nullptr},
-             Case{"AlreadyEnciphered", alreadyEnciphered, false, "is already encrypted"},
+             Case{"AlreadyEnciphered", alreadyEnciphered, false, "already enciphered"},
              Case{"MarkerLateInTheFirstLine", "<html> <!-- ~ENCRYPTED~ -->\n", false,
-                  "is already encrypted"},
+                  "already enciphered"},
              Case{"WouldBeDamaged", "<p>ok</p>\n" + DecipherLine("x\ry") + "\n", false,
                   "would not survive enciphering"},
          }) {
         for (const size_t pieceSize : {c.bytes.size() + 1, size_t{1}, size_t{3}}) {
             SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(pieceSize));
-            test::ScriptedDialogs dialogs;
-            const std::unique_ptr<EntryFilter> filter =
-                PageCipherFilter("/book/page.html", dialogs);
+            CompileReport report;
+            const std::unique_ptr<EntryFilter> filter = PageCipherFilter("/book/page.html", report);
             const std::optional<std::string> stored = Filtered(*filter, c.bytes, pieceSize);
             EXPECT_EQ(stored.has_value(), c.enciphered);
             if (stored) {
@@ -82,15 +81,18 @@ TEST(PageCipherFilter, EnciphersPagesAndLeavesTheOthersAsTheyAre) {
                 EXPECT_EQ(ReadPageLines(dir.Write("p.html", *stored)),
                           SplitPageLines(c.bytes, LineEnds::Any));
             }
-            EXPECT_TRUE(dialogs.messages.empty()) << "told before the page is in the archive";
-            filter->Written();
+            EXPECT_TRUE(report.problems.empty()) << "told before the page is in the archive";
+            filter->Written(7);
+            EXPECT_EQ(report.summary.encipheredPages, c.enciphered ? 1u : 0u);
+            EXPECT_EQ(report.summary.encipheredStoredBytes, c.enciphered ? 7u : 0u);
             if (!c.said) {
-                EXPECT_TRUE(dialogs.messages.empty());
+                EXPECT_TRUE(report.problems.empty());
                 continue;
             }
-            ASSERT_EQ(dialogs.messages.size(), 1u);
-            EXPECT_NE(dialogs.messages[0].text.find("/book/page.html"), std::string::npos);
-            EXPECT_NE(dialogs.messages[0].text.find(c.said), std::string::npos);
+            ASSERT_EQ(report.problems.size(), 1u);
+            EXPECT_EQ(report.problems[0].kind, ProblemKind::NotEnciphered);
+            EXPECT_EQ(report.problems[0].file, "/book/page.html");
+            EXPECT_NE(report.problems[0].message.find(c.said), std::string::npos);
         }
     }
 }

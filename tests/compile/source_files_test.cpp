@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace paginor {
 
@@ -45,6 +46,15 @@ TEST_F(GatherFilesTest, WithRecursionEveryFolderAtAnyDepthHiddenOnesIncluded) {
                                        {Site("empty/.keep"), "", true},
                                        {Site("img/a.gif"), "", true},
                                        {Site("img/deep/c.png"), "", true}}));
+}
+
+// A pipe could hold the compile up for good: never listed, but told.
+TEST_F(GatherFilesTest, PipesAndDevicesAreToldNotListed) {
+    ASSERT_EQ(::mkfifo(Site("img/pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", Site("null.html"));
+    std::vector<std::string> special;
+    EXPECT_EQ(GatherFiles(settings_, &special).size(), 6u);
+    EXPECT_EQ(special, (std::vector<std::string>{Site("null.html"), Site("img/pipe")}));
 }
 
 TEST_F(GatherFilesTest, TrailingSlashOfTheFolderIsNotDoubled) {

@@ -1,5 +1,6 @@
 // "Compile HTML Files" driven through the window's widgets, with the built compiler file.
 #include "book_entries.h"
+#include "compile_report_window.h"
 #include "compiler_window.h"
 #include "files.h"
 #include "run_command.h"
@@ -10,10 +11,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -89,12 +93,17 @@ TEST_F(CompileButton, WritesTheBookAndShowsWhatWentIn) {
     form_->ShowAboutWindow(); // another window has the focus
     Compile();
 
-    EXPECT_EQ(dialogs_.MessageTexts(), std::vector<std::string>{"HTML files compiled - " + target});
-    // The compile is done when it says so: its progress has gone, and the author is back here.
-    EXPECT_EQ(dialogs_.overProgress, std::vector<bool>{false});
+    // No box: the report says what was made, and the progress has gone.
+    EXPECT_TRUE(dialogs_.messages.empty());
     for (const QProgressDialog* progress : form_->findChildren<QProgressDialog*>())
         EXPECT_FALSE(progress->isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_NE(form_->ReportWindow(), nullptr);
+    EXPECT_TRUE(form_->ReportWindow()->isVisible());
+    EXPECT_EQ(form_->ReportWindow()->windowTitle().toStdString(),
+              "HTML files compiled - " + target);
+    EXPECT_EQ(form_->ReportWindow()->ProblemList()->topLevelItemCount(), 0);
+    const QString summary = form_->ReportWindow()->findChild<QLabel*>("ReportSummary")->text();
+    EXPECT_TRUE(summary.contains("pages enciphered")) << summary.toStdString();
     EXPECT_FALSE(test::ReadBookEntries(target).empty());
     EXPECT_EQ(test::FolderTree(book_), before_);
     EXPECT_EQ(Saved("Exe"), target);
@@ -135,8 +144,8 @@ TEST_F(CompileButton, WritesTheSameBytesAsTheCommandLine) {
     Type("Edit4", "The Lantern Keeper");
     form_->findChild<QCheckBox*>("CheckBox16")->setChecked(true);
     Compile();
-    ASSERT_EQ(dialogs_.MessageTexts(),
-              std::vector<std::string>{"HTML files compiled - " + (dir_ / "window.exe")});
+    ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.messages[0].text;
+    ASSERT_TRUE(FileExists(dir_ / "window.exe"));
 
     std::filesystem::create_directories(dir_ / "elsewhere/tmp");
     const test::CommandResult command = test::RunCommand(
@@ -171,10 +180,72 @@ TEST_F(CompileButton, EveryBoxStandsOverTheProgress) {
     Type("FilenameEdit3", dir_ / "missing.wav");
     dialogs_.questionAnswers = {false};
     Compile();
-    EXPECT_EQ(dialogs_.MessageTexts(),
-              std::vector<std::string>{"File not found - " + (dir_ / "missing.wav")});
-    EXPECT_EQ(dialogs_.questions.size(), 1u);
-    EXPECT_EQ(dialogs_.overProgress, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    ASSERT_EQ(dialogs_.questions.size(), 1u);
+    EXPECT_EQ(dialogs_.questions[0].text, dir_ / "missing.wav" +
+                                              "\rFiles were missing. Do you want to contunue "
+                                              "Yes/No");
+    EXPECT_EQ(dialogs_.overProgress, (std::vector<bool>{true}));
+    EXPECT_EQ(form_->ReportWindow(), nullptr); // the author chose to stop
+}
+
+// A mistyped folder would give a book without pages; the window refuses it as the command
+// line does, and writes nothing.
+TEST_F(CompileButton, MissingCompileFolderIsRefused) {
+    Type("DirectoryEdit1", book_ + "-typo");
+    Type("FilenameEdit1", dir_ / "book.exe");
+    Compile();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "Cannot open folder " + book_ + "-typo: it does not exist");
+    EXPECT_FALSE(FileExists(dir_ / "book.exe"));
+    EXPECT_EQ(form_->ReportWindow(), nullptr);
+}
+
+// Every problem in one list after the compile, with the ways on from there.
+TEST_F(CompileButton, ReportListsTheProblemsAndItsButtonsCopyAndOpen) {
+    dir_.Write("book/broken.html",
+               "<p>\n<a href=\"nowhere.html\">x</a> <img src=\"Images/Book-Logo.gif\">");
+    Type("DirectoryEdit1", book_);
+    Type("FilenameEdit1", dir_ / "book.exe");
+    Type("FilenameEdit3", dir_ / "missing.wav");
+    dialogs_.questionAnswers = {true};
+    Compile();
+    ASSERT_NE(form_->ReportWindow(), nullptr);
+    QTreeWidget* list = form_->ReportWindow()->ProblemList();
+    std::vector<std::string> rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        rows.push_back((item->text(0) + "|" + item->text(1) + "|" + item->text(2)).toStdString());
+    }
+    // Files inside the compile folder by their paths in it; a line where it is known.
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "missing|" + (dir_ / "missing.wav") + "|", "broken link|broken.html|2",
+                        "letter case|broken.html|2", "unreachable|broken.html|"}));
+    EXPECT_TRUE(form_->ReportWindow()->findChild<QPushButton*>("OpenBookButton")->isEnabled());
+
+    QTest::mouseClick(form_->ReportWindow()->findChild<QPushButton*>("CopyReportButton"),
+                      Qt::LeftButton);
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_NE(copied.find(book_ + "/broken.html:2: broken link: \"nowhere.html\""),
+              std::string::npos)
+        << copied;
+    EXPECT_NE(copied.find("4 problems found."), std::string::npos) << copied;
+
+    // Open starts the book written.
+    CompileReport report;
+    report.ebook = dir_ / "book.exe";
+    std::vector<std::string> started;
+    CompileReportWindow window(
+        report, book_,
+        [&](const std::string& program) {
+            started.push_back(program);
+            return true;
+        },
+        form_.get());
+    QTest::mouseClick(window.findChild<QPushButton*>("OpenBookButton"), Qt::LeftButton);
+    EXPECT_EQ(started, std::vector<std::string>{dir_ / "book.exe"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "scripted_dialogs.h"
 #include "settings_store.h"
 #include "source_list_box.h"
+#include "start_page_picker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,10 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
@@ -196,7 +200,10 @@ TEST_F(CompilerWindowTest, PanelButtonsChangeTheWidth) {
     auto reachable = [this](const char* name) {
         return Reachable(Find(name));
     };
-    EXPECT_EQ(form_->size(), QSize(242, 460));
+    // The menu bar stands above the panels, which keep their height.
+    const int height = form_->height();
+    EXPECT_EQ(height, 460 + Find<QMenuBar>("MenuBar")->height());
+    EXPECT_EQ(form_->width(), 242);
     EXPECT_FALSE(reachable("Button6"));
     EXPECT_FALSE(reachable("Button8"));
 
@@ -212,7 +219,7 @@ TEST_F(CompilerWindowTest, PanelButtonsChangeTheWidth) {
     };
     for (const auto& step : steps) {
         Click(step.click);
-        EXPECT_EQ(form_->size(), QSize(step.width, 460)) << step.click;
+        EXPECT_EQ(form_->size(), QSize(step.width, height)) << step.click;
         EXPECT_EQ(Find<QPushButton>("Button5")->text(), step.viewerPanelArrow);
         EXPECT_EQ(Find<QPushButton>("Button6")->text(), step.securityPanelArrow);
         EXPECT_EQ(reachable("Button6"), step.width > 242);
@@ -322,17 +329,86 @@ TEST_F(CompilerWindowTest, SettingsWithoutAControlAreKept) {
     EXPECT_EQ(Saved("HTML", "Contents"), "toc.html");
 }
 
-TEST_F(CompilerWindowTest, CloseSavesButTheTitleBarDoesNot) {
+TEST_F(CompilerWindowTest, CloseButtonSavesAndTheTitleBarAsksAboutChanges) {
     form_->show();
-    Find<QLineEdit>("Edit4")->setText("Closed by the title bar");
-    form_->close();
+    form_->close(); // nothing changed: nothing asked, nothing written
+    EXPECT_TRUE(dialogs_.questions.empty());
+    EXPECT_FALSE(form_->isVisible());
     EXPECT_FALSE(FileExists(SettingsFile()));
+
+    const struct {
+        Dialogs::SaveAnswer answer;
+        bool closes;
+        const char* saved; // the caption in the file afterwards
+    } cases[] = {
+        {Dialogs::SaveAnswer::Cancel, false, "<missing>"},
+        {Dialogs::SaveAnswer::Discard, true, "<missing>"},
+        {Dialogs::SaveAnswer::Save, true, "Closed by the title bar"},
+    };
+    for (const auto& c : cases) {
+        form_->show();
+        Find<QLineEdit>("Edit4")->setText("Closed by the title bar");
+        dialogs_.questions.clear();
+        dialogs_.saveAnswers = {c.answer};
+        form_->close();
+        ASSERT_EQ(dialogs_.questions.size(), 1u);
+        EXPECT_EQ(dialogs_.questions[0].text,
+                  "The settings have changed. Save them in " + SettingsFile() + "?");
+        EXPECT_EQ(form_->isVisible(), !c.closes);
+        EXPECT_EQ(Saved("Window", "Caption"), c.saved);
+    }
+
+    // What was saved is no change: no question.
+    form_->show();
+    dialogs_.questions.clear();
+    form_->close();
+    EXPECT_TRUE(dialogs_.questions.empty());
 
     form_->show();
     Find<QLineEdit>("Edit4")->setText("Closed by the button");
     Click("Button4");
     EXPECT_FALSE(form_->isVisible());
+    EXPECT_TRUE(dialogs_.questions.empty());
     EXPECT_EQ(Saved("Window", "Caption"), "Closed by the button");
+}
+
+// Each book may keep its settings in a file of its own: opened, saved as, and offered again.
+TEST_F(CompilerWindowTest, SettingsFilesOfOwnAreOpenedSavedAsAndRemembered) {
+    form_->show();
+    Find<QLineEdit>("Edit4")->setText("Sea Stories");
+    const std::string sea = config_ / "sea.ini";
+    form_->SaveSettingsAs(sea);
+    EXPECT_EQ(form_->SettingsFileName(), sea);
+    EXPECT_EQ(form_->windowTitle(), "Lanterly Paginor - sea.ini");
+    EXPECT_FALSE(FileExists(SettingsFile()));
+
+    Find<QLineEdit>("Edit4")->setText("Lighthouse");
+    const std::string light = config_ / "light.ini";
+    form_->SaveSettingsAs(light);
+    form_->OpenSettings(sea);
+    EXPECT_EQ(Find<QLineEdit>("Edit4")->text(), "Sea Stories");
+    EXPECT_TRUE(dialogs_.questions.empty());
+
+    // The recent ones, newest first, each once.
+    QMenu* recent = form_->RecentSettingsMenu();
+    emit recent->aboutToShow();
+    QStringList shown;
+    for (const QAction* action : recent->actions())
+        shown << action->text();
+    EXPECT_EQ(shown, (QStringList{QString::fromStdString(sea), QString::fromStdString(light)}));
+
+    // A change is not lost by opening another file.
+    Find<QLineEdit>("Edit4")->setText("Unsaved");
+    dialogs_.saveAnswers = {Dialogs::SaveAnswer::Cancel};
+    form_->OpenSettings(light);
+    EXPECT_EQ(Find<QLineEdit>("Edit4")->text(), "Unsaved");
+    EXPECT_EQ(form_->SettingsFileName(), sea);
+
+    // A window started on a file of its own works on it.
+    CompilerWindow other(dialogs_, light);
+    other.show();
+    EXPECT_EQ(other.SettingsFileName(), light);
+    EXPECT_EQ(other.findChild<QLineEdit*>("Edit4")->text(), "Lighthouse");
 }
 
 TEST_F(CompilerWindowTest, CloseThatCannotSaveShowsWhyAndKeepsRunning) {
@@ -478,6 +554,54 @@ TEST_F(CompilerWindowTest, ListKeepsArchiveNamesAndIgnoresCaseWhenSorting) {
                                        {"/a/Zebra.htm", ""},
                                        {"/b/logo.gif", "logo.gif"},
                                        {"back.bmp", ""}}));
+}
+
+// Files inside the compile folder show by their paths in it; the compile still gets them whole.
+TEST_F(CompilerWindowTest, ListShowsFilesByTheirPathsInTheCompileFolder) {
+    Find<QLineEdit>("DirectoryEdit1")->setText("/site");
+    form_->FileList()->AddSourceFiles({{"/site/a/b.htm", ""}, {"/other/x.gif", ""}});
+    const auto texts = [this] {
+        QStringList shown;
+        for (int row = 0; row < form_->FileList()->count(); ++row)
+            shown << form_->FileList()->item(row)->text();
+        return shown;
+    };
+    EXPECT_EQ(texts(), (QStringList{"/other/x.gif", "a/b.htm"}));
+    EXPECT_EQ(form_->FileList()->SourceFiles(),
+              (std::vector<SourceFile>{{"/other/x.gif", ""}, {"/site/a/b.htm", ""}}));
+    Find<QLineEdit>("DirectoryEdit1")->setText("/elsewhere/");
+    EXPECT_EQ(texts(), (QStringList{"/other/x.gif", "/site/a/b.htm"}));
+}
+
+// The pages of the folder, those at the top first, narrowed by typing; the pick is the page's
+// path in the folder, which the start page rule takes as it stands.
+TEST_F(CompilerWindowTest, StartPagePickerListsTheFolderPagesAndNarrowsThem) {
+    test::ScratchDir site;
+    for (const char* page : {"index.html", "a.htm", "notes.txt", "sub/b.html", "sub/deep/C.HTML"})
+        site.Write(page, "<p>x</p>");
+    form_->show();
+    Find<QLineEdit>("DirectoryEdit1")->setText(QString::fromStdString(site.path()));
+    Find<QLineEdit>("Edit7")->setText("sub/b.html");
+    QStringList offered;
+    QStringList narrowed;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<StartPagePicker*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        for (int row = 0; row < picker->Pages()->count(); ++row)
+            offered << picker->Pages()->item(row)->text();
+        selected = picker->Pages()->currentItem()->text();
+        QTest::keyClicks(picker->Filter(), "DEEP");
+        for (int row = 0; row < picker->Pages()->count(); ++row)
+            if (!picker->Pages()->item(row)->isHidden())
+                narrowed << picker->Pages()->item(row)->text();
+        QTest::keyClick(picker->Filter(), Qt::Key_Return);
+    });
+    Click("StartPageButton");
+    EXPECT_EQ(offered, (QStringList{"a.htm", "index.html", "sub/b.html", "sub/deep/C.HTML"}));
+    EXPECT_EQ(selected, "sub/b.html");
+    EXPECT_EQ(narrowed, QStringList{"sub/deep/C.HTML"});
+    EXPECT_EQ(Find<QLineEdit>("Edit7")->text(), "sub/deep/C.HTML");
 }
 
 TEST_F(CompilerWindowTest, TargetDialogResultIsTakenAsItStands) {

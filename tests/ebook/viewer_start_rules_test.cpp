@@ -11,12 +11,45 @@
 namespace paginor {
 namespace {
 
-TEST(ChooseStartPage, LastMatchingEntryWinsComparedWithCase) {
-    const std::vector<std::string> files = {
-        "/x/PAGSET.CFG", "/x/index.html", "/x/sub/index.html", "/x/sub/Index.HTML", "/x/notes.txt",
+TEST(ChooseStartPage, ExactPathFromTheCompileFolderFirstThenTheLastPathHoldingTheName) {
+    // As a book of the folder "Docs" lands, with a file dropped from elsewhere at the top.
+    const std::vector<std::string> book = {
+        "/x/0000AAAA.0AA",         "/x/index.html",          "/x/docs/index.html",
+        "/x/docs/contents.html",   "/x/docs/faq/index.html", "/x/docs/whatsnew/index.html",
+        "/x/docs/whatsnew/3.html", "/x/PAGSET.CFG",
     };
-    EXPECT_EQ(ChooseStartPage(files, "index.html"), "/x/sub/index.html");
-    EXPECT_EQ(ChooseStartPage(files, "Index.HTML"), "/x/sub/Index.HTML");
+    const struct {
+        const char* name;
+        const char* opens; // "" for none
+        bool exact;
+    } cases[] = {
+        {"index.html", "/x/docs/index.html", true},            // the compile folder's top
+        {"faq/index.html", "/x/docs/faq/index.html", true},    // deeper, from there
+        {"FAQ\\index.html", "/x/docs/faq/index.html", true},   // folders land in lower case
+        {"docs/index.html", "/x/docs/index.html", true},       // from the top of the book
+        {"/index.html", "/x/docs/whatsnew/index.html", false}, // no path: the last holding it
+        {"new/index.html", "/x/docs/whatsnew/index.html", false},
+        {"3.html", "/x/docs/whatsnew/3.html", false},
+        {"Index.html", "", false}, // the file's name keeps its case
+        {"welcome.html", "", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChooseStartPage(book, c.name, "/x/"), c.opens) << c.name;
+        const std::optional<StartPageChoice> choice = FindStartPage(book, c.name, "/x/");
+        EXPECT_EQ(choice && choice->exact, c.exact) << c.name;
+    }
+    // Names relative to the top of the book, as the compile sees them.
+    EXPECT_EQ(ChooseStartPage({"docs/a.html", "docs/sub/a.html"}, "a.html"), "docs/a.html");
+    EXPECT_EQ(ChooseStartPage({"a.html", "docs/a.html"}, "a.html"), "docs/a.html");
+}
+
+TEST(ChooseStartPage, OtherwiseLastMatchingEntryWinsComparedWithCase) {
+    const std::vector<std::string> files = {
+        "/x/PAGSET.CFG", "/y/index.html", "/y/sub/index.html", "/y/sub/Index.HTML", "/x/notes.txt",
+    };
+    EXPECT_EQ(ChooseStartPage(files, "index.html"), "/y/sub/index.html");
+    EXPECT_EQ(ChooseStartPage(files, "Index.HTML"), "/y/sub/Index.HTML");
     EXPECT_EQ(ChooseStartPage(files, "INDEX.HTML"), "");
     EXPECT_EQ(ChooseStartPage({"/x/myindex.html"}, "index.html"), "/x/myindex.html");
     EXPECT_EQ(ChooseStartPage({}, "index.html"), "");

@@ -21,6 +21,18 @@ bool ScriptedDialogs::Question(MessageKind kind, const std::string& caption,
     return answer;
 }
 
+Dialogs::SaveAnswer ScriptedDialogs::AskToSave(const std::string& caption,
+                                               const std::string& text) {
+    questions.push_back({MessageKind::Confirmation, caption, text});
+    if (saveAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text;
+        return SaveAnswer::Cancel;
+    }
+    const SaveAnswer answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> ScriptedDialogs::Input(const std::string& caption,
                                                   const std::string& prompt, const std::string&,
                                                   Echo echo) {

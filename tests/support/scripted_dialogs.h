@@ -17,6 +17,7 @@ public:
     };
 
     std::deque<bool> questionAnswers;
+    std::deque<SaveAnswer> saveAnswers;
     std::deque<std::optional<std::string>> inputAnswers; // nothing: Cancel
     std::vector<Shown> messages;
     std::vector<Shown> questions;
@@ -26,6 +27,8 @@ public:
     void Message(MessageKind kind, const std::string& caption, const std::string& text) override;
     // An unscripted question fails the test and is answered No.
     bool Question(MessageKind kind, const std::string& caption, const std::string& text) override;
+    // Recorded among the questions. An unscripted one fails the test and is cancelled.
+    SaveAnswer AskToSave(const std::string& caption, const std::string& text) override;
     // An unscripted input fails the test and is cancelled.
     std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
                                      const std::string& defaultText, Echo echo) override;

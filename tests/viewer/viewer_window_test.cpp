@@ -549,11 +549,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "chapters",
                   ""},
         // Books name their pages under the compile folder's own name; folders land in lower
-        // case.
+        // case. A name that is a path from the top of that folder picks that page, before any
+        // other path that holds it.
         StartCase{"PagesUnderTheirFoldersName",
                   {{"Lighthouse/index.html", kPlainPage},
                    {"Lighthouse/chapters/index.html.bak", kPlainPage},
                    {"PAGSET.CFG", "[HTML]\r\nFirst=index.html\r\n"}},
+                  {},
+                  std::nullopt,
+                  "lighthouse/index.html",
+                  "lighthouse",
+                  ""},
+        StartCase{"NameThatIsNoPathPicksTheLastHoldingIt",
+                  {{"Lighthouse/index.html", kPlainPage},
+                   {"Lighthouse/chapters/index.html.bak", kPlainPage},
+                   {"PAGSET.CFG", "[HTML]\r\nFirst=dex.html\r\n"}},
                   {},
                   std::nullopt,
                   "lighthouse/chapters/index.html.bak",

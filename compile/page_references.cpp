@@ -1,0 +1,329 @@
+#include "page_references.h"
+
+#include "html_entities.h"
+#include "html_tags.h"
+#include "text.h"
+#include "utf8.h"
+
+#include <algorithm>
+
+namespace paginor {
+
+namespace {
+
+bool IsCssSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Reads a style sheet's tokens only as far as addresses need: comments and strings are passed
+// over whole, so that neither is taken for a url().
+class StyleScanner {
+public:
+    StyleScanner(std::string_view css, int line, std::vector<Reference>& out)
+        : css_(css), line_(line), out_(out) {}
+
+    void Scan() {
+        bool afterImport = false;
+        while (pos_ < css_.size()) {
+            const char c = css_[pos_];
+            if (c == '/' && Next() == '*') {
+                SkipComment();
+            } else if (c == '"' || c == '\'') {
+                const int line = line_;
+                std::string text = ReadString();
+                if (afterImport)
+                    Add(std::move(text), line);
+                afterImport = false;
+            } else if (c == '@' && ContainsIgnoringAsciiCase(css_.substr(pos_ + 1, 6), "import") &&
+                       !IsNameCharacter(At(pos_ + 7))) {
+                pos_ += 7;
+                afterImport = true;
+            } else if ((c == 'u' || c == 'U') && (pos_ == 0 || !IsNameCharacter(css_[pos_ - 1])) &&
+                       EqualIgnoringAsciiCase(css_.substr(pos_, 4), "url(")) {
+                pos_ += 4;
+                ReadUrl();
+                afterImport = false;
+            } else {
+                if (c == ';' || c == '{' || c == '}')
+                    afterImport = false;
+                Step();
+            }
+        }
+    }
+
+private:
+    char At(size_t pos) const { return pos < css_.size() ? css_[pos] : '\0'; }
+    char Next() const { return At(pos_ + 1); }
+
+    void Step() {
+        if (css_[pos_] == '\n')
+            ++line_;
+        ++pos_;
+    }
+
+    void SkipComment() {
+        pos_ += 2;
+        while (pos_ < css_.size() && !(css_[pos_] == '*' && Next() == '/'))
+            Step();
+        pos_ = std::min(css_.size(), pos_ + 2);
+    }
+
+    void SkipSpace() {
+        while (pos_ < css_.size() && IsCssSpace(css_[pos_]))
+            Step();
+    }
+
+    // After a backslash: the character it stands for, appended.
+    void ReadEscape(std::string& text) {
+        if (pos_ >= css_.size())
+            return;
+        if (HexDigitValue(css_[pos_]) < 0) {
+            if (css_[pos_] != '\n')
+                text += css_[pos_];
+            Step();
+            return;
+        }
+        char32_t code = 0;
+        for (int i = 0; i < 6 && pos_ < css_.size() && HexDigitValue(css_[pos_]) >= 0; ++i, ++pos_)
+            code = code * 16 + static_cast<char32_t>(HexDigitValue(css_[pos_]));
+        if (pos_ < css_.size() && IsCssSpace(css_[pos_]))
+            Step();
+        AppendUtf8(text, code);
+    }
+
+    std::string ReadString() {
+        const char quote = css_[pos_++];
+        std::string text;
+        while (pos_ < css_.size() && css_[pos_] != quote && css_[pos_] != '\n') {
+            if (css_[pos_] == '\\') {
+                ++pos_;
+                ReadEscape(text);
+            } else {
+                text += css_[pos_++];
+            }
+        }
+        if (pos_ < css_.size() && css_[pos_] == quote)
+            ++pos_;
+        return text;
+    }
+
+    void ReadUrl() {
+        SkipSpace();
+        const int line = line_;
+        std::string text;
+        if (pos_ < css_.size() && (css_[pos_] == '"' || css_[pos_] == '\'')) {
+            text = ReadString();
+        } else {
+            while (pos_ < css_.size() && css_[pos_] != ')' && !IsCssSpace(css_[pos_])) {
+                if (css_[pos_] == '\\') {
+                    ++pos_;
+                    ReadEscape(text);
+                } else {
+                    text += css_[pos_++];
+                }
+            }
+        }
+        SkipSpace();
+        if (pos_ < css_.size() && css_[pos_] == ')')
+            ++pos_;
+        Add(std::move(text), line);
+    }
+
+    void Add(std::string target, int line) {
+        if (!target.empty())
+            out_.push_back({std::move(target), line});
+    }
+
+    std::string_view css_;
+    size_t pos_ = 0;
+    int line_;
+    std::vector<Reference>& out_;
+};
+
+bool IsHtmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// "a.png 1x, b.png 2x": the addresses of the candidates.
+void AddSourceSet(std::string_view set, int line, std::vector<Reference>& out) {
+    size_t pos = 0;
+    while (pos < set.size()) {
+        while (pos < set.size() && (IsHtmlSpace(set[pos]) || set[pos] == ','))
+            ++pos;
+        const size_t start = pos;
+        while (pos < set.size() && !IsHtmlSpace(set[pos]))
+            ++pos;
+        std::string_view url = set.substr(start, pos - start);
+        bool ended = false; // a comma closes the candidate without descriptors
+        while (!url.empty() && url.back() == ',') {
+            url.remove_suffix(1);
+            ended = true;
+        }
+        if (!url.empty())
+            out.push_back({std::string(url), line});
+        if (!ended) {
+            // The descriptors, up to the comma outside parentheses that ends them.
+            int depth = 0;
+            while (pos < set.size() && (set[pos] != ',' || depth > 0)) {
+                depth += set[pos] == '(' ? 1 : set[pos] == ')' ? -1 : 0;
+                ++pos;
+            }
+        }
+    }
+}
+
+// "5; url=next.html": the address a refresh goes to.
+void AddRefresh(std::string_view content, int line, std::vector<Reference>& out) {
+    const std::string lower = LowerAscii(content);
+    const size_t url = lower.find("url");
+    if (url == std::string::npos)
+        return;
+    size_t pos = url + 3;
+    while (pos < content.size() && IsHtmlSpace(content[pos]))
+        ++pos;
+    if (pos >= content.size() || content[pos] != '=')
+        return;
+    ++pos;
+    while (pos < content.size() && IsHtmlSpace(content[pos]))
+        ++pos;
+    std::string_view target = content.substr(pos);
+    if (!target.empty() && (target.front() == '"' || target.front() == '\'')) {
+        const char quote = target.front();
+        target.remove_prefix(1);
+        target = target.substr(0, target.find(quote));
+    }
+    while (!target.empty() && IsHtmlSpace(target.back()))
+        target.remove_suffix(1);
+    if (!target.empty())
+        out.push_back({std::string(target), line});
+}
+
+// Counts the lines up to each position asked for, in increasing order, each byte once.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view html) : html_(html) {}
+
+    int At(size_t pos) {
+        if (pos > counted_) {
+            line_ += static_cast<int>(
+                std::count(html_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                           html_.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+            counted_ = pos;
+        }
+        return line_;
+    }
+
+private:
+    std::string_view html_;
+    size_t counted_ = 0;
+    int line_ = 1;
+};
+
+// An attribute's value as the browser reads it: character references read.
+std::string AttributeValue(std::string_view value) {
+    if (value.find('&') == std::string_view::npos)
+        return std::string(value);
+    std::string out;
+    for (size_t pos = 0; pos < value.size();) {
+        if (value[pos] == '&')
+            AppendCharacterReference(value, pos, out);
+        else
+            out += value[pos++];
+    }
+    return out;
+}
+
+// Elements whose content is read up to their end tag without looking for tags inside. Most
+// tags are short and none of these: the length says so before any comparison.
+bool IsRawText(std::string_view name) {
+    if (name.size() < 3)
+        return false;
+    return name == "script" || name == "style" || name == "textarea" || name == "title" ||
+           name == "xmp" || name == "noembed" || name == "noframes" || name == "iframe";
+}
+
+void ReadTagReferences(std::string_view html, const Tag& tag, size_t end, int line,
+                       PageReferences& found) {
+    std::vector<Reference>& out = found.references;
+    const bool base = tag.name == "base";
+    const bool named = tag.name == "a" || tag.name == "map";
+    const bool object = tag.name == "object";
+    const bool meta = tag.name == "meta";
+    bool refresh = false;
+    std::string content;
+    ForEachAttribute(html, tag.nameEnd, end, [&](std::string_view name, std::string_view raw) {
+        // Only these names matter; "class" and the like go by after one comparison of bytes.
+        if (name.size() < 2 || name.size() > 10 ||
+            std::string_view("hsbdpin").find(name[0]) == std::string_view::npos) {
+            if (!(meta && (name == "content" || name == "http-equiv")))
+                return;
+        }
+        if (name == "href") {
+            if (!base)
+                out.push_back({AttributeValue(raw), line});
+            else if (found.base.empty())
+                found.base = TrimBlanks(AttributeValue(raw));
+        } else if (name == "src" || name == "background" || name == "poster" ||
+                   (object && name == "data")) {
+            out.push_back({AttributeValue(raw), line});
+        } else if (name == "srcset") {
+            AddSourceSet(AttributeValue(raw), line, out);
+        } else if (name == "style") {
+            ReadStyleReferences(AttributeValue(raw), line, out);
+        } else if (name == "id" || (named && name == "name")) {
+            found.anchors.push_back(AttributeValue(raw));
+        } else if (meta && name == "http-equiv") {
+            refresh = EqualIgnoringAsciiCase(raw, "refresh");
+        } else if (meta && name == "content") {
+            content = AttributeValue(raw);
+        }
+    });
+    if (refresh)
+        AddRefresh(content, line, out);
+}
+
+} // namespace
+
+PageReferences ReadPageReferences(std::string_view html) {
+    PageReferences found;
+    LineCounter lines(html);
+    size_t pos = 0;
+    while (pos < html.size()) {
+        const size_t open = html.find('<', pos);
+        if (open == std::string_view::npos)
+            break;
+        if (const size_t close = MarkupDeclarationEnd(html, open);
+            close != std::string_view::npos) {
+            pos = close;
+            continue;
+        }
+        if (!StartsTag(html, open)) {
+            pos = open + 1;
+            continue;
+        }
+        const Tag tag = ReadTag(html, open);
+        pos = TagEnd(html, open);
+        if (tag.closing)
+            continue;
+        const int line = lines.At(open);
+        ReadTagReferences(html, tag, pos, line, found);
+        if (IsRawText(tag.name)) {
+            const size_t end = EndTagStart(html, pos, tag.name);
+            if (tag.name == "style")
+                ReadStyleReferences(html.substr(pos, end - pos), lines.At(pos), found.references);
+            pos = end;
+        }
+    }
+    return found;
+}
+
+void ReadStyleReferences(std::string_view css, int firstLine, std::vector<Reference>& out) {
+    StyleScanner(css, firstLine, out).Scan();
+}
+
+} // namespace paginor
