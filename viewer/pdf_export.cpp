@@ -64,6 +64,12 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
               const std::optional<std::string>& file, std::istream& in, std::ostream& err) {
     // Named from where the command was given, before start-up moves to the book's folder.
     const std::string target = AbsolutePath(pdfFile);
+    // Refused before the book is unpacked, as writing the PDF would refuse it at the end.
+    if (const std::optional<std::string> kind = SpecialFileKind(target)) {
+        err << "Nothing exported: " << target << " is " << *kind << ", not a regular file."
+            << std::endl;
+        return 1;
+    }
     ConsoleDialogs dialogs(in, err, false);
     NoReader noReader(err);
     ViewerWindow window(dialogs, {archiveFile, file, nullptr, &noReader, false});
