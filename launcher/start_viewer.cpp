@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 #ifndef MFD_EXEC
@@ -24,27 +23,15 @@ namespace paginor {
 namespace {
 
 // The viewer's image in a file of memory only, so that nothing is written to disk and
-// nothing is left behind however the viewer ends.
+// nothing is left behind however the viewer ends. It is checked as it is copied: what runs is
+// what the compiler recorded.
 Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
-    const Descriptor source = OpenRegularFile(book);
     Descriptor image(::memfd_create("viewer", MFD_CLOEXEC | MFD_EXEC));
     if (image.get() < 0 && errno == EINVAL)
         image = Descriptor(::memfd_create("viewer", MFD_CLOEXEC));
     if (image.get() < 0)
         throw FileErrorFromErrno("Cannot start the viewer of", book);
-    off_t offset = static_cast<off_t>(stub.ViewerOffset());
-    for (uint64_t left = stub.viewerSize; left > 0;) {
-        const ssize_t n = ::sendfile(image.get(), source.get(), &offset, left);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n == 0)
-                throw FileError("Cannot start the viewer of " + book +
-                                ": the viewer it carries is cut short");
-            throw FileErrorFromErrno("Cannot read file", book);
-        }
-        left -= static_cast<uint64_t>(n);
-    }
+    CopyCheckedViewer(book, stub, image.get());
     return image;
 }
 

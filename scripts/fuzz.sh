@@ -3,20 +3,20 @@
 # into build-fuzz/ and runs each for SECONDS (default 60), starting from the seeds made from the
 # sample book and the inputs that earlier runs kept in build-fuzz/corpus/TARGET.
 #
-#     scripts/fuzz.sh [all|archive|extraction|config|settings|page_filter|line_cipher] [SECONDS]
+#     scripts/fuzz.sh [all|archive|extraction|stub|config|settings|page_filter|line_cipher] [SECONDS]
 #
 # Exits non-zero when a target crashed, hung, leaked, tripped a sanitizer or broke a promise of
 # the routine it calls; the input that did it is kept in build-fuzz/findings/TARGET/.
 set -eu
 cd "$(dirname "$0")/.."
 
-all="archive extraction config settings page_filter line_cipher"
+all="archive extraction stub config settings page_filter line_cipher"
 which=${1:-all}
 seconds=${2:-60}
 case " all $all " in
 *" $which "*) ;;
 *)
-  echo "Usage: $0 [all|archive|extraction|config|settings|page_filter|line_cipher] [SECONDS]" >&2
+  echo "Usage: $0 [all|archive|extraction|stub|config|settings|page_filter|line_cipher] [SECONDS]" >&2
   exit 2
   ;;
 esac
