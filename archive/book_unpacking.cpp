@@ -167,10 +167,19 @@ void BookUnpacking::ReadHeaders() {
         done_ = true;
         return;
     }
-    declared_ = walk.DeclaredSize();
-    if (const std::optional<uint64_t> free = FreeSpace(extractionDir_);
-        declared_ && free && *declared_ > *free) {
-        report_(kArchiveError, NoSpaceText(*declared_));
+    // Without its directory nothing tells what the book holds, nor how much it writes.
+    if (const DirectoryProblem problem = walk.directoryProblem();
+        problem != DirectoryProblem::None) {
+        report_(kArchiveError, "The e-book " + BookName(archiveFile_) + " is damaged: " +
+                                   DirectoryProblemText(problem) + ", so it is not opened.");
+        result_.intact = false;
+        result_.configDamaged = true;
+        done_ = true;
+        return;
+    }
+    declared_ = walk.DeclaredSize().value_or(0);
+    if (const std::optional<uint64_t> free = FreeSpace(extractionDir_); free && declared_ > *free) {
+        report_(kArchiveError, NoSpaceText(declared_));
         result_.outOfSpace = true;
         done_ = true;
         return;
@@ -260,9 +269,7 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, T
         const std::lock_guard<std::mutex> lock(mutex_);
         if (OutOfSpace(error)) {
             result_.outOfSpace = halted_ = true;
-            told.emplace_back(kArchiveError,
-                              NoSpaceText(declared_.value_or(writtenSoFar_ + entry.header.size)) +
-                                  kStopped);
+            told.emplace_back(kArchiveError, NoSpaceText(declared_) + kStopped);
             return;
         }
         Failed(name);
@@ -289,7 +296,6 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, T
         return; // the file goes with the others; nothing is told while the book ends
 
     const std::lock_guard<std::mutex> lock(mutex_);
-    writtenSoFar_ += entry.header.size;
     if (problem != EntryProblem::None || error != 0) {
         entry.damaged = true;
         Failed(name);
@@ -298,7 +304,7 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, T
     }
     if (OutOfSpace(error)) {
         result_.outOfSpace = halted_ = true;
-        told.emplace_back(kArchiveError, NoSpaceText(declared_.value_or(writtenSoFar_)) + kStopped);
+        told.emplace_back(kArchiveError, NoSpaceText(declared_) + kStopped);
     } else if (EndsWalk(problem)) {
         halted_ = stopped_ = true;
         told.emplace_back(kArchiveError, EntryText(name, "is incomplete", problem));

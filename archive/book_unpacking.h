@@ -30,8 +30,9 @@ public:
     using Finished = std::function<void()>;
 
     // Finds the archive appended to `archiveFile` and reads its directory and every header,
-    // after the checks that come before anything is written (free space for the sizes the
-    // archive declares). `extractionDir` ends in '/'.
+    // after the checks that come before anything is written: a book without a readable
+    // directory is refused, and the sizes the directory declares must fit the free space.
+    // `extractionDir` ends in '/'.
     BookUnpacking(const std::string& archiveFile, const std::string& extractionDir, Report report,
                   Finished finished = {});
     // Stops the thread; the files stay.
@@ -101,7 +102,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::string> files_;
     std::unordered_map<std::string, std::vector<size_t>> byKey_;
-    std::optional<uint64_t> declared_;
+    // The sum of the sizes the directory gives the entries: all that the book may write.
+    uint64_t declared_ = 0;
     // What the header walk found past the entries.
     bool cutShort_ = false;
     DirectoryProblem directoryProblem_ = DirectoryProblem::None;
@@ -116,7 +118,6 @@ private:
     Extraction result_;
     bool configWhole_ = false;
     bool configFailed_ = false;
-    uint64_t writtenSoFar_ = 0;
     // A problem ended the walk; entries after it stay as they are.
     bool halted_ = false;
     // The walk ended on a problem it has told.

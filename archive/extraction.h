@@ -21,8 +21,9 @@ struct Extraction {
     // written, and the book cannot be shown.
     bool outOfSpace = false;
     // The configuration file is in the archive but could not be extracted whole, or the
-    // archive is too damaged to tell whether it holds one: the book must not be opened with
-    // every setting at its default, which permits everything.
+    // archive is too damaged to tell whether it holds one (without a readable directory
+    // nothing is written at all): the book must not be opened with every setting at its
+    // default, which permits everything.
     bool configDamaged = false;
 };
 
@@ -30,7 +31,8 @@ struct Extraction {
 // "/proc/self/exe") below `extractionDir` (ends in '/'). Folders are made in lower case; file
 // names keep their stored case. A file without an archive yields nothing, silently; every
 // other problem is shown as a plain message box, and the walk goes on where it can. Before
-// anything is written, the sizes the archive declares are compared with the free space.
+// anything is written, a book whose directory is missing or damaged is refused, and the sizes
+// the directory declares are compared with the free space; no entry writes more than its size.
 Extraction ExtractArchive(const std::string& archiveFile, const std::string& extractionDir,
                           Dialogs& dialogs);
 

@@ -1,6 +1,7 @@
 #include "list_command.h"
 
 #include "archive_listing.h"
+#include "book_stub.h"
 #include "text.h"
 
 #include <iomanip>
@@ -9,6 +10,11 @@
 namespace paginor {
 
 int ListCommand(const std::string& executable, std::ostream& out) {
+    // A book's program part is checked too: a book whose viewer cannot run is no intact book.
+    const StubProblem stub = CheckBookStub(executable);
+    const bool programIntact = stub == StubProblem::None || stub == StubProblem::NoProgram;
+    if (!programIntact)
+        out << "The book's program part is damaged: " << StubProblemText(stub) << ".\n";
     const ArchiveListing listing = ListArchive(executable);
     if (!listing.found) {
         out << "No archive is appended to " << executable << ".\n";
@@ -32,7 +38,7 @@ int ListCommand(const std::string& executable, std::ostream& out) {
     if (listing.directory != DirectoryProblem::None)
         out << "The archive is damaged: " << DirectoryProblemText(listing.directory) << ".\n";
     out << listing.entries.size() << " entries, " << damaged << " damaged.\n";
-    return listing.Intact() ? 0 : 1;
+    return listing.Intact() && programIntact ? 0 : 1;
 }
 
 } // namespace paginor

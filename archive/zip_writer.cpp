@@ -456,7 +456,7 @@ void ZipWriter::AddBytes(const std::string& entryName, std::string bytes, time_t
 
 ZipWriter::Entry ZipWriter::NewEntry(const std::string& entryName, const std::string& source,
                                      uint64_t size, time_t time) const {
-    CheckLimit(size);
+    CheckEntryLimit(size, source);
     if (entries_.size() + jobs_.size() >= std::numeric_limits<uint16_t>::max())
         throw FileError("Cannot add " + source + " to " + archiveFile_ +
                         ": the archive holds as many files as it can");
@@ -490,8 +490,8 @@ void ZipWriter::WriteNextJob() {
     if (job->error)
         std::rethrow_exception(job->error);
     Entry& entry = job->entry;
-    CheckLimit(job->size);
-    CheckLimit(job->compressedSize);
+    CheckEntryLimit(job->size, job->path);
+    CheckEntryLimit(job->compressedSize, job->path);
     CheckLimit(position_);
     entry.offset = static_cast<uint32_t>(position_);
     entry.size = static_cast<uint32_t>(job->size);
@@ -585,6 +585,12 @@ void ZipWriter::Flush() {
     if (!WriteAll(out_.get(), pending_.data(), pending_.size()))
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     pending_.clear();
+}
+
+void ZipWriter::CheckEntryLimit(uint64_t size, const std::string& source) const {
+    if (size > std::numeric_limits<uint32_t>::max())
+        throw FileError("Cannot add " + source +
+                        " to the archive: it is larger than the 4 GiB a file in it can hold");
 }
 
 void ZipWriter::CheckLimit(uint64_t value) const {

@@ -87,7 +87,10 @@ private:
     int Open(const std::string& path);
     void Emit(const void* data, size_t size);
     void Flush();
+    // The archive's size or offset `value`.
     void CheckLimit(uint64_t value) const;
+    // The size of an entry, or of its compressed data, made from `source`.
+    void CheckEntryLimit(uint64_t size, const std::string& source) const;
 
     std::string archiveFile_;
     Descriptor out_;

@@ -85,11 +85,9 @@ void ReadFileBytesInto(const std::string& path, std::string& bytes, size_t maxBy
 }
 
 FileReplacement::FileReplacement(const std::string& path) : path_(path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        throw FileErrorFromErrno("Cannot create file", path_);
-    }
+    // A rename would put the file in place of a device or a pipe that others use.
+    if (const std::optional<std::string> kind = SpecialFileKind(path))
+        throw FileError("Cannot create file " + path + ": it is " + *kind + ", not a regular file");
     if (::faccessat(AT_FDCWD, path.c_str(), F_OK, AT_EACCESS) == 0 &&
         ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         throw FileErrorFromErrno("Cannot create file", path_);
@@ -154,6 +152,19 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> SpecialFileKind(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    return "a device";
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -35,8 +35,9 @@ void ReadFileBytesInto(const std::string& path, std::string& bytes, size_t maxBy
 // A file written unnamed in the folder of its own name and put under that name only once
 // complete, so that a crash or a full disk never leaves half a file under its name, and a
 // process killed on the way leaves nothing in the folder. An existing file that may not be
-// written (one the user made read-only) is refused, not renamed over. Dropped without Commit,
-// it leaves nothing behind. FileError "Cannot create file <path>: <reason>".
+// written (one the user made read-only), and anything that is no regular file (a folder, a
+// pipe, a device, a socket), are refused, not renamed over. Dropped without Commit, it leaves
+// nothing behind. FileError "Cannot create file <path>: <reason>".
 class FileReplacement {
 public:
     explicit FileReplacement(const std::string& path);
@@ -64,6 +65,11 @@ private:
 void ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 bool FileExists(const std::string& path);
+
+// What `path` names when it is there but is no regular file, links followed: "a folder", "a
+// named pipe", "a device", "a socket"; nothing for a regular file or a path where nothing is.
+// Looks without opening: opening a pipe waits for a writer, and a device may act on it.
+std::optional<std::string> SpecialFileKind(const std::string& path);
 
 // An existing regular file (or a link to one): no folder, pipe, socket or device.
 bool IsRegularFile(const std::string& path);

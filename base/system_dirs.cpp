@@ -1,6 +1,7 @@
 #include "system_dirs.h"
 
 #include "files.h"
+#include "locked_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 namespace paginor {
 
 namespace {
+
+constexpr char kExtractionPrefix[] = "paginor-book-";
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -90,10 +93,9 @@ std::string TempDirectory() {
         std::string base = WithoutTrailingSlash(Environment("TMPDIR"));
         if (base.empty())
             base = "/tmp";
-        std::string pattern = base + "/paginor-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw FileErrorFromErrno("Cannot create directory", pattern);
-        return pattern + "/";
+        // What books killed or crashed left goes first: nothing else would ever remove it.
+        RemoveAbandonedFolders(base, kExtractionPrefix);
+        return MakeLockedFolder(base, kExtractionPrefix) + "/";
     }();
     return dir;
 }

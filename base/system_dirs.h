@@ -20,7 +20,9 @@ std::string StateDirectory();
 
 // This viewer instance's private extraction folder under $TMPDIR (default /tmp), made with
 // mode 0700 on the first call and the same for the whole run; ends in '/'. It keeps two
-// e-books apart and shuts out other users of a shared /tmp. FileError when it cannot be made.
+// e-books apart and shuts out other users of a shared /tmp. It is locked while the viewer runs
+// (locked_folder.h): the first call removes those of this user's viewers that ended without
+// removing theirs. FileError when it cannot be made.
 std::string TempDirectory();
 
 // The file into which the page filter writes each HTML document for the display to read; in

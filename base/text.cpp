@@ -113,6 +113,14 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
     // U+0080 to U+009F: the C1 controls.
     if (lead == 0xc2 && byte(at + 1) <= 0x9f)
         return 0;
+    // The bidirectional controls, which turn the text after them around on screen: U+061C,
+    // U+200E and U+200F, U+202A to U+202E, U+2066 to U+2069.
+    if ((lead == 0xd8 && byte(at + 1) == 0x9c) ||
+        (lead == 0xe2 && byte(at + 1) == 0x80 &&
+         (byte(at + 2) == 0x8e || byte(at + 2) == 0x8f ||
+          (byte(at + 2) >= 0xaa && byte(at + 2) <= 0xae))) ||
+        (lead == 0xe2 && byte(at + 1) == 0x81 && byte(at + 2) >= 0xa6 && byte(at + 2) <= 0xa9))
+        return 0;
     return length;
 }
 

@@ -27,8 +27,9 @@ bool Contains(std::string_view text, std::string_view part);
 bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part);
 
 // The text with every byte that could steer a terminal written as \xNN: control characters
-// (bytes 0 to 31 and 127), the C1 controls in UTF-8 (U+0080 to U+009F) and bytes that are no
-// part of valid UTF-8. A name shown this way cannot forge a line or send escape codes.
+// (bytes 0 to 31 and 127), the C1 controls in UTF-8 (U+0080 to U+009F), the bidirectional
+// controls (U+202E and its kin) and bytes that are no part of valid UTF-8. A name shown this way
+// cannot forge a line, send escape codes or show its end backwards.
 std::string EscapeControls(std::string_view text);
 
 // The value of a hexadecimal digit in either case; -1 for any other byte.

@@ -26,8 +26,6 @@ namespace paginor {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr char kCaption[] = "Paginor";
 constexpr char kArchiveFileName[] = "HelpData.Dat";
 
@@ -65,16 +63,16 @@ bool SameFile(const std::string& a, const std::string& b) {
     return id && id == IdOf(b);
 }
 
-// On Linux an e-book is a program of any name. What it must not be written over: a folder, the
+// On Linux an e-book is a program of any name. What it must not be written over: anything but
+// a regular file (a folder, a pipe, a device, a socket; looked at without being opened), the
 // compiler (every compile copies the viewer out of it), and the book's own files, unless that is
 // an e-book an earlier compile wrote into the compile folder. Empty when the target may be
 // written.
 std::string TargetRefusal(const std::string& ebookFile, const std::string& compilerFile,
                           const std::vector<SourceFile>& named,
                           const std::vector<SourceFile>& gathered) {
-    std::error_code error;
-    if (fs::is_directory(ebookFile, error))
-        return "Target file to create is a folder - " + ebookFile;
+    if (const std::optional<std::string> kind = SpecialFileKind(ebookFile))
+        return "Target file to create is " + *kind + " - " + ebookFile;
     const std::optional<FileId> target = IdOf(ebookFile);
     if (!target)
         return "";

@@ -16,9 +16,10 @@ namespace paginor {
 
 namespace {
 
-// Copies `length` bytes of `from` from `offset` on into `to`; FileError when `from` ends first.
+// Copies `length` bytes of `from` from `offset` on into `to`, and into `digest` when given;
+// FileError when `from` ends first.
 void CopyPart(int from, const std::string& fromName, uint64_t offset, uint64_t length, int to,
-              const std::string& toName) {
+              const std::string& toName, StubDigest* digest = nullptr) {
     std::vector<char> block(1 << 20);
     while (length > 0) {
         const long n =
@@ -27,6 +28,8 @@ void CopyPart(int from, const std::string& fromName, uint64_t offset, uint64_t l
             throw FileErrorFromErrno("Cannot read file", fromName);
         if (n == 0)
             throw FileError("Cannot read file " + fromName + ": it ends early");
+        if (digest)
+            digest->Add(block.data(), static_cast<size_t>(n));
         if (!WriteAll(to, block.data(), static_cast<size_t>(n)))
             throw FileErrorFromErrno("Cannot write file", toName);
         offset += static_cast<uint64_t>(n);
@@ -56,19 +59,34 @@ void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
         CopyPart(compiler.get(), compilerFile, start,
                  FileSize(compiler.get(), compilerFile) - start, target.fd(), target.path());
     } else {
-        // Only the launcher goes in: the runtime holds the viewer.
+        // Only the launcher goes in: the runtime holds the viewer. The new digest vouches for
+        // the launcher, so the launcher must first be the one the build recorded.
         const std::optional<BookStub> stub = ReadBookStub(compilerFile, start);
         if (!stub)
             throw FileError("Cannot find the launcher in " + compilerFile +
                             ": the program after its own holds no viewer header");
+        if (const StubProblem problem = CheckBookStub(compilerFile, start);
+            problem != StubProblem::None)
+            throw FileError("Cannot use the launcher in " + compilerFile + ": " +
+                            StubProblemText(problem));
         const Descriptor runtime = OpenRegularFile(runtimeFile);
         const uint64_t runtimeSize = FileSize(runtime.get(), runtimeFile);
+        StubDigest digest;
         CopyPart(compiler.get(), compilerFile, start, stub->launcherSize, target.fd(),
-                 target.path());
-        const std::string header = StubHeader(0, runtimeSize);
-        if (!WriteAll(target.fd(), header.data(), header.size()))
+                 target.path(), &digest);
+        const std::string header = StubHeaderStart(0, runtimeSize);
+        digest.Add(header.data(), header.size());
+        // The digest's place is kept and filled once the runtime has gone through it.
+        const std::string unknown(kStubDigestSize, '\0');
+        if (!WriteAll(target.fd(), header.data(), header.size()) ||
+            !WriteAll(target.fd(), unknown.data(), unknown.size()))
             throw FileErrorFromErrno("Cannot write file", target.path());
-        CopyPart(runtime.get(), runtimeFile, 0, runtimeSize, target.fd(), target.path());
+        CopyPart(runtime.get(), runtimeFile, 0, runtimeSize, target.fd(), target.path(), &digest);
+        const std::string sum = digest.Finish();
+        if (::pwrite(target.fd(), sum.data(), sum.size(),
+                     static_cast<off_t>(stub->launcherSize + header.size())) !=
+            static_cast<ssize_t>(sum.size()))
+            throw FileErrorFromErrno("Cannot write file", target.path());
     }
     CopyPart(archive.get(), archiveFile, 0, FileSize(archive.get(), archiveFile), target.fd(),
              target.path());

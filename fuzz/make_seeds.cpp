@@ -1,10 +1,11 @@
 // Makes the fuzz targets' seeds from the sample book, compiled as an author would compile it
-// (enciphered pages, a password, printing off, a click sound): the e-book (the viewer program
-// stands in as a few bytes), its PAGSET.CFG, the compiler's FOLIVANT.INI, its pages plain and
-// enciphered, and lines of a page plain and enciphered. Each target's seeds go into a folder of
-// the target's name.
+// (enciphered pages, a password, printing off, a click sound): the e-book (a bare launcher and
+// a few bytes stand in for the programs), its PAGSET.CFG, the compiler's FOLIVANT.INI, its pages
+// plain and enciphered, and lines of a page plain and enciphered. Each target's seeds go into a
+// folder of the target's name.
 //
 //     make_fuzz_seeds SAMPLE_BOOK OUT_DIR
+#include "book_stub.h"
 #include "compile_book.h"
 #include "extraction.h"
 #include "files.h"
@@ -45,12 +46,24 @@ std::string Folder(const std::string& parent, const std::string& name) {
     return dir;
 }
 
-// The compiler file as the e-book layout finds the viewer in it: two program images, each a
-// signature and a few bytes, far enough apart to be found as two.
+// A launcher as small as the stub's reader takes one: an ELF header alone, whose section
+// headers (none) begin where it ends.
+std::string Launcher() {
+    std::string elf = StubSignature();
+    elf.resize(64, '\0');
+    elf[0x20] = 64; // program headers (none) after it
+    elf[0x28] = 64; // section headers (none) after it
+    elf[0x36] = 56; // the size of a program header
+    return elf;
+}
+
+// The compiler file as the e-book layout finds the viewer in it: two program images, the
+// compiler's a signature and a few bytes, then the stub with a launcher and a few bytes as its
+// viewer.
 std::string CompilerFile(const std::string& work) {
     const std::string file = work + "bindwork";
-    ReplaceFileAtomically(file,
-                          StubSignature() + std::string(512, 'c') + StubSignature() + "viewer");
+    ReplaceFileAtomically(file, StubSignature() + std::string(512, 'c') +
+                                    ViewerStub(Launcher(), "viewer"));
     return file;
 }
 
@@ -84,12 +97,12 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 }
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
-    for (const char* target : {"archive", "extraction", "config", "settings", "page_filter",
+    for (const char* target : {"archive", "extraction", "stub", "config", "settings", "page_filter",
                                "line_cipher", "page_origins", "page_text", "page_references"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
-    for (const char* target : {"archive", "extraction"})
+    for (const char* target : {"archive", "extraction", "stub"})
         fs::copy_file(ebook, Folder(out, target) + FilePart(ebook));
 
     GoOn dialogs;

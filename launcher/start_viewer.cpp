@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 #ifndef MFD_EXEC
@@ -33,10 +32,10 @@ bool RefusedToRun(int error) {
 }
 
 // The viewer's image in a file of memory only, so that nothing is written to disk and
-// nothing is left behind however the viewer ends; an invalid descriptor where the kernel
-// refuses executable memory files.
+// nothing is left behind however the viewer ends. It is checked as it is copied: what runs is
+// what the compiler recorded. An invalid descriptor where the kernel refuses executable memory
+// files.
 Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
-    const Descriptor source = OpenRegularFile(book);
     Descriptor image(::memfd_create("viewer", MFD_CLOEXEC | MFD_EXEC));
     if (image.get() < 0 && errno == EINVAL)
         image = Descriptor(::memfd_create("viewer", MFD_CLOEXEC));
@@ -44,19 +43,7 @@ Descriptor ViewerInMemory(const std::string& book, const BookStub& stub) {
         return image;
     if (image.get() < 0)
         throw FileErrorFromErrno("Cannot start the viewer of", book);
-    off_t offset = static_cast<off_t>(stub.ViewerOffset());
-    for (uint64_t left = stub.viewerSize; left > 0;) {
-        const ssize_t n = ::sendfile(image.get(), source.get(), &offset, left);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n == 0)
-                throw FileError("Cannot start the viewer of " + book +
-                                ": the viewer it carries is cut short");
-            throw FileErrorFromErrno("Cannot read file", book);
-        }
-        left -= static_cast<uint64_t>(n);
-    }
+    CopyCheckedViewer(book, stub, image.get());
     return image;
 }
 
@@ -86,6 +73,10 @@ void StartViewer(const std::string& book, char** argv) {
         if (!RefusedToRun(errno))
             throw FileErrorFromErrno("Cannot start the viewer of", book);
     }
+    // The file is written from the book's image: that must be what the compiler recorded.
+    if (const StubProblem problem = CheckBookStub(book); problem != StubProblem::None)
+        throw FileError("Cannot start the viewer of " + book +
+                        ": the book's program part is damaged: " + StubProblemText(problem));
     const Descriptor file = ViewerFile(book, stub->ViewerOffset(), stub->viewerSize);
     ::fexecve(file.get(), argv, environ);
     throw FileErrorFromErrno("Cannot start the viewer of", book);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     try {
         const std::string launcher = paginor::ReadFileBytes(argv[1]);
         const std::string viewer = paginor::ReadFileBytes(argv[2]);
-        const std::string stub = launcher + paginor::StubHeader(viewer.size(), 0) + viewer;
+        const std::string stub = paginor::ViewerStub(launcher, viewer);
         // A program: the installed viewer and the tests start it as it is.
         paginor::FileReplacement out(argv[3]);
         if (!paginor::WriteAll(out.fd(), stub.data(), stub.size()))

@@ -10,7 +10,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-all="archive extraction config settings page_filter line_cipher page_origins page_text
+all="archive extraction stub config settings page_filter line_cipher page_origins page_text
   page_references"
 which=${1:-all}
 seconds=${2:-60}

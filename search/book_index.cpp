@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <sys/stat.h>
 #include <tuple>
 #include <unordered_map>
 #include <zlib.h>
@@ -21,8 +22,16 @@ constexpr size_t kSnippetLead = 60;
 constexpr size_t kSnippetLength = 220;
 constexpr char kEllipsis[] = "\u2026";
 
+// No page a reader reads is this large, while a book's entry may be anything up to 4 GiB that
+// only calls itself a page: the index would hold it in memory whole.
+constexpr uint64_t kLargestIndexedPage = 64 << 20;
+
 bool IsPage(const std::string& path) {
-    return Contains(UpperExtension(path), ".HTM");
+    if (!Contains(UpperExtension(path), ".HTM"))
+        return false;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<uint64_t>(info.st_size) <= kLargestIndexedPage;
 }
 
 void AppendVarint(std::string& out, uint32_t value) {

@@ -53,7 +53,8 @@ public:
     // Indexes the pages among `files` (names whose extension holds ".HTM"), in that order, by the
     // text the reader sees of them: enciphered pages are deciphered in memory only, and at each
     // page password comment `unlocked` decides whether the rest of the page counts. A page that
-    // cannot be read is left out. Returns early, with what it has, once `stop` is set.
+    // cannot be read, or of more than 64 MiB, is left out. Returns early, with what it has, once
+    // `stop` is set.
     static BookIndex Build(const std::vector<std::string>& files, const PagePasswordCheck& unlocked,
                            const std::atomic<bool>& stop);
 

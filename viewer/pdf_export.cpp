@@ -64,9 +64,15 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
               const std::optional<std::string>& file, std::istream& in, std::ostream& err) {
     // Named from where the command was given, before start-up moves to the book's folder.
     const std::string target = AbsolutePath(pdfFile);
+    // Refused before the book is unpacked, as writing the PDF would refuse it at the end.
+    if (const std::optional<std::string> kind = SpecialFileKind(target)) {
+        err << "Nothing exported: " << target << " is " << *kind << ", not a regular file."
+            << std::endl;
+        return 1;
+    }
     ConsoleDialogs dialogs(in, err, false);
     NoReader noReader(err);
-    ViewerWindow window(dialogs, {archiveFile, file, nullptr, &noReader, false});
+    ViewerWindow window(dialogs, {archiveFile, file, nullptr, &noReader, false, nullptr, true});
     if (window.BookRefused()) {
         err << "Nothing exported: the book cannot be opened." << std::endl;
         return 1;
@@ -152,7 +158,8 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
         err << error.what() << std::endl;
         return 1;
     }
-    // The page came out whole, but whoever runs the export learns that the book did not.
+    // The page came out whole, but whoever runs the export learns that what it loaded of the
+    // book did not; the rest of the book is not waited for.
     if (!window.BookIntact()) {
         err << "The page was exported, but the book is damaged." << std::endl;
         return 1;

@@ -9,7 +9,9 @@
 namespace paginor {
 
 // Starts the book as the window would (extraction, configuration, password read from `in`,
-// start page or `file`), prints the page to `pdfFile` and cleans up. 0 on success; otherwise
+// start page or `file`), prints the page to `pdfFile` and cleans up, having unpacked only what
+// the page loads (and the book's settings): a large book exports as fast as a small one, and
+// damage elsewhere in it goes unnoticed, as --list tells it. 0 on success; otherwise
 // the reason is on `err`: printing not allowed (by the book or by a page on display, as the
 // Print button refuses it), a wrong password, a missing page, a page cut at its own password,
 // a failed print.

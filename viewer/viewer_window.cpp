@@ -326,14 +326,16 @@ void ViewerWindow::RunStartUp() {
         if (const std::optional<std::string> file = FindUnpacked(currentFile_)) {
             // The index reads every page, and the rest of the book is unpacked for it: both
             // wait until the first one is on screen.
-            connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::StartBookIndex,
-                    Qt::SingleShotConnection);
+            if (!start_.onePage)
+                connect(bookPage_, &QWebEnginePage::loadFinished, this,
+                        &ViewerWindow::StartBookIndex, Qt::SingleShotConnection);
             ShowFileByType(*file);
             SizeWindow();
             PlaceKeptWindow();
         } else {
             dialogs_.Message(MessageKind::Error, "Error", "File not found - " + currentFile_);
-            unpacking_->StartUnpacking();
+            if (!start_.onePage)
+                unpacking_->StartUnpacking();
         }
     } catch (const std::exception& error) {
         dialogs_.Message(MessageKind::Error, "Error", error.what());
@@ -377,13 +379,13 @@ void ViewerWindow::AllowFolderOf(const std::string& file) {
 }
 
 bool ViewerWindow::BookIntact() const {
-    AwaitBookFiles();
+    if (!start_.onePage)
+        AwaitBookFiles();
     return !unpacking_ || unpacking_->Result().intact;
 }
 
 bool ViewerWindow::CurrentFileIntact() const {
-    AwaitBookFiles();
-    const std::optional<std::string> file = FindFileIgnoringCase(currentFile_);
+    const std::optional<std::string> file = FindUnpacked(currentFile_);
     if (!file)
         return false;
     const std::vector<std::string> damaged =

@@ -65,6 +65,9 @@ struct ViewerStart {
     // The reader's place in the book is taken up again and kept, unless the book forbids it;
     // off for runs without a reader.
     bool keepPlace = false;
+    // A run that shows one page and ends (the PDF export): only what that page loads is
+    // unpacked, no index is built, and the rest of the book is never waited for.
+    bool onePage = false;
 };
 
 class ViewerWindow : public QWidget {
@@ -80,9 +83,11 @@ public:
     // The book could not be opened as its author made it (damaged settings, no room for its
     // files): it ends without showing anything.
     bool BookRefused() const { return bookRefused_; }
-    // Every entry of the book came out whole; asked once the whole book is unpacked.
+    // Every entry of the book came out whole; asked once the whole book is unpacked, or in a
+    // one-page run, of what was unpacked.
     bool BookIntact() const;
-    // The file asked to be shown is not one the extraction found damaged.
+    // The file asked to be shown is not one the extraction found damaged; asked once it is
+    // unpacked.
     bool CurrentFileIntact() const;
     bool PrintingAllowed() const { return config_.printingAllowed; }
     // True once a page or image was handed to the display.

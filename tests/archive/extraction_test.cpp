@@ -304,43 +304,63 @@ INSTANTIATE_TEST_SUITE_P(
                     "in its header.",
                     {"page.html"}}));
 
-// A file cut short anywhere: the files before the cut are there, the cut is reported, the
-// walk stops.
-TEST_F(Extraction, CutShortEbookIsReportedAndStops) {
+// A book cut short anywhere, or with a damaged directory, is refused before anything is
+// written: nothing tells what it holds, nor how much it would write (a zip bomb without its
+// end record would otherwise fill the disk before the walk met its end).
+TEST_F(Extraction, BookWithoutItsDirectoryIsRefusedBeforeAnythingIsWritten) {
     const std::string big = RandomBytes(50000, 3);
-    const std::string deflated = HandMadeArchive({{"a.html", "aaa"}, {"big.bin", big}});
+    const std::string deflated = HandMadeArchive(
+        {{"a.html", "aaa"}, {"big.bin", big}, FixtureEntry("bomb.bin", "x").WithSize(~0u)});
     const std::string stored = HandMadeArchive({{"a.html", "aaa"}, {"big.bin", big, 0, 0}});
     const size_t bigHeader = 30 + 6 + test::Deflated("aaa").size();
-    const std::string dataCut =
-        "The archive entry \"big.bin\" is incomplete: the e-book file ends inside it.\r"
-        "Extraction stopped.";
-    const std::string fileCut =
-        "The e-book file ends inside its archive: it is incomplete.\rExtraction stopped.";
-    // Whether the cut part held the book's settings cannot be told.
-    const std::string refused = "The e-book " + fs::canonical(dir_.path()).string() +
-                                "/book is damaged: its settings (PAGSET.CFG) cannot be read "
-                                "whole, so it is not opened.";
-    const size_t entriesEnd = bigHeader + 30 + 7 + test::Deflated(big).size();
+    const size_t firstCentral = deflated.find(std::string("PK\x01\x02", 4));
+    std::string damagedDirectory = deflated;
+    damagedDirectory[firstCentral + 3] = 9;
+    const std::string missing = "The e-book " + fs::canonical(dir_.path()).string() +
+                                "/book is damaged: its directory is missing, so it is not opened.";
+    const std::string damaged = "The e-book " + fs::canonical(dir_.path()).string() +
+                                "/book is damaged: its directory is damaged, so it is not opened.";
     const struct {
         std::string archive;
         std::string message;
-        std::vector<std::string> files;
     } cases[] = {
-        {deflated.substr(0, bigHeader + 30 + 7 + 1000), dataCut, {"a.html", "big.bin"}},
-        {stored.substr(0, bigHeader + 30 + 7 + 40000), dataCut, {"a.html", "big.bin"}},
-        {deflated.substr(0, bigHeader + 20), fileCut, {"a.html"}},
-        {deflated.substr(0, bigHeader + 33), fileCut, {"a.html"}},
-        {deflated.substr(0, entriesEnd), fileCut, {"a.html", "big.bin"}},
+        {deflated.substr(0, bigHeader + 30 + 7 + 1000), missing},
+        {stored.substr(0, bigHeader + 30 + 7 + 40000), missing},
+        {deflated.substr(0, bigHeader + 20), missing},
+        {deflated.substr(0, firstCentral), missing},
+        {deflated.substr(0, deflated.size() - 1), missing},
+        {damagedDirectory, damaged},
     };
     for (const auto& c : cases) {
         test::ScriptedDialogs dialogs;
         const paginor::Extraction result = ExtractAfresh(c.archive, dialogs);
-        EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::string>{c.message, refused}))
-            << c.archive.size();
-        EXPECT_EQ(result.files, Extracted(c.files)) << c.archive.size();
+        EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::string>{c.message}) << c.archive.size();
+        EXPECT_TRUE(result.files.empty()) << c.archive.size();
+        EXPECT_TRUE(TreeBelow(ext_).empty()) << c.archive.size();
+        EXPECT_FALSE(result.intact);
         EXPECT_TRUE(result.configDamaged);
-        EXPECT_EQ(ReadFileBytes(ext_ + "a.html"), "aaa");
     }
+}
+
+// An entry whose stream yields more than its size says writes no byte past that size, on the
+// path that holds entries whole and on the one that streams larger ones.
+TEST_F(Extraction, EntryStopsAtItsDeclaredSize) {
+    const std::string small = Text(5000);
+    const std::string large = std::string(12 << 20, 'z');
+    Extract(HandMadeArchive({{"PAGSET.CFG", "[Window]"},
+                             FixtureEntry("small.html", small).WithSize(1000),
+                             FixtureEntry("large.bin", large).WithSize(9 << 20),
+                             {"after.html", "after"}}));
+    EXPECT_EQ(dialogs_.MessageTexts(),
+              (std::vector<std::string>{
+                  "The archive entry \"small.html\" is damaged: its size differs from the size "
+                  "in its header.",
+                  "The archive entry \"large.bin\" is damaged: its size differs from the size "
+                  "in its header."}));
+    EXPECT_LE(fs::file_size(ext_ + "small.html"), 1000u);
+    EXPECT_LE(fs::file_size(ext_ + "large.bin"), 9u << 20);
+    EXPECT_EQ(result_.damagedFiles, Extracted({"small.html", "large.bin"}));
+    EXPECT_EQ(ReadFileBytes(ext_ + "after.html"), "after");
 }
 
 TEST_F(Extraction, SizesAfterTheDataStopTheWalk) {
@@ -402,8 +422,8 @@ TEST_F(Extraction, ConfigurationThatCannotBeReadWholeRefusesTheBook) {
         {"settings data", changed(archive.find("end.html") - 31, '\x55'), false, true},
         {"another entry damaged", changed(archive.find("end.html") + 10, '\x55'), false, false},
         {"cut before the settings", archive.substr(0, config + 10), false, true},
-        {"cut after the settings", archive.substr(0, archive.find("end.html") + 20), false, false},
-        {"end record missing", archive.substr(0, archive.size() - 22), false, false},
+        {"cut after the settings", archive.substr(0, archive.find("end.html") + 20), false, true},
+        {"end record missing", archive.substr(0, archive.size() - 22), false, true},
     };
     for (const auto& c : cases) {
         test::ScriptedDialogs dialogs;
@@ -412,11 +432,9 @@ TEST_F(Extraction, ConfigurationThatCannotBeReadWholeRefusesTheBook) {
         EXPECT_EQ(result.configDamaged, c.configDamaged) << c.label;
         EXPECT_EQ(dialogs.messages.empty(), c.intact) << c.label;
         if (c.configDamaged) {
-            EXPECT_NE(dialogs.MessageTexts().back().find("is damaged: its settings (PAGSET.CFG) "
-                                                         "cannot be read whole, so it is not "
-                                                         "opened."),
-                      std::string::npos)
-                << c.label;
+            const std::string last = dialogs.MessageTexts().back();
+            EXPECT_NE(last.find(" is damaged: its "), std::string::npos) << c.label;
+            EXPECT_EQ(last.substr(last.size() - 22), ", so it is not opened.") << c.label;
         }
     }
 }

@@ -44,11 +44,15 @@ TEST(ListCommand, SaysWhatIsDamagedAndNamesNoEntryRaw) {
          "The archive is damaged: its entries do not end where its directory begins.\n"
          "2 entries, 1 damaged.\n"},
         {"names that could steer the terminal",
-         test::HandMadeArchive({{"a\n        1  ok       forged", "x"}, {"\x1b[2Jb.html", "y"}}), 0,
+         test::HandMadeArchive({{"a\n        1  ok       forged", "x"},
+                                {"\x1b[2Jb.html", "y"},
+                                {"report\xe2\x80\xaelmth.exe", "z"}}),
+         0,
          "      Size  Status   Name\n"
          "         1  ok       a\\x0a        1  ok       forged\n"
          "         1  ok       \\x1b[2Jb.html\n"
-         "2 entries, 0 damaged.\n"},
+         "         1  ok       report\\xe2\\x80\\xaelmth.exe\n"
+         "3 entries, 0 damaged.\n"},
         {"unusable names",
          test::HandMadeArchive({{".", "x"}, {"a/.", "x"}, {"PAGSET.CFG/..", "x"}}), 1,
          "      Size  Status   Name\n"

@@ -4,6 +4,7 @@
 #include "scoped_env.h"
 #include "scratch_dir.h"
 #include "signatures.h"
+#include "text.h"
 #include "zip_writer.h"
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace paginor {
 namespace {
@@ -210,17 +212,30 @@ for i in z.infolist()[1:]:
     EXPECT_EQ(result.output, "a.html True\nb.html True\nc.html True\nd.html True\ne.html True\n");
 }
 
-TEST(ZipWriter, RefusesAFileThatIsNoRegularFileNamingIt) {
+// The author learns which of the files cannot go in, not the name of a work file. The large
+// file is sparse: it takes no disk, and is refused before a byte of it is read.
+TEST(ZipWriter, RefusesAFileItCannotHoldNamingIt) {
     test::ScratchDir dir;
     const std::string pipe = dir / "pipe.html";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = dir.Write("large.bin", "");
+    ASSERT_EQ(::truncate(large.c_str(), (off_t{1} << 32) + 1), 0);
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {pipe, "Cannot open file " + pipe + ": it is not a regular file"},
+        {large, "Cannot add " + large +
+                    " to the archive: it is larger than the 4 GiB a file in it can hold"},
+    };
     ZipWriter writer(dir / "HelpData.Dat", 0);
-    try {
-        writer.AddFile(pipe, "pipe.html");
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file " + pipe + ": it is not a regular file");
+    for (const auto& c : cases) {
+        try {
+            writer.AddFile(c.file, FilePart(c.file));
+            ADD_FAILURE() << "no error for " << c.file;
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
     }
 }
 

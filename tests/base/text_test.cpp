@@ -72,6 +72,11 @@ TEST(Text, EscapeControlsKeepsTextAndEscapesWhatSteersATerminal) {
         {"lone \x9b and cut \xe2\x82", "lone \\x9b and cut \\xe2\\x82"},
         {"overlong \xc0\xaf and surrogate \xed\xa0\x80",
          "overlong \\xc0\\xaf and surrogate \\xed\\xa0\\x80"},
+        {"invoice\xe2\x80\xaelmth.exe", "invoice\\xe2\\x80\\xaelmth.exe"},
+        {"\xe2\x81\xa6isolate\xe2\x81\xa9 \xe2\x80\x8f \xd8\x9c",
+         "\\xe2\\x81\\xa6isolate\\xe2\\x81\\xa9 \\xe2\\x80\\x8f \\xd8\\x9c"},
+        {"kept: \xe2\x80\x8d \xe2\x80\xaf \xe2\x81\xa0",
+         "kept: \xe2\x80\x8d \xe2\x80\xaf \xe2\x81\xa0"},
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(EscapeControls(text), shown) << shown;

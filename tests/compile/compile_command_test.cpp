@@ -13,6 +13,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace paginor {
 namespace {
@@ -38,7 +42,7 @@ protected:
     test::CommandResult Run(const std::string& arguments, const std::string& input = "") {
         return test::RunCommand(
             "cd " + test::ShellQuoted(dir_.path()) + " && printf %s " + test::ShellQuoted(input) +
-            " | env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" +
+            " | timeout 300 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" +
             test::ShellQuoted(dir_ / "config") + " TMPDIR=" + test::ShellQuoted(dir_ / "tmp") +
             " " + test::ShellQuoted(kCompiler) + " compile " + arguments);
     }
@@ -222,6 +226,52 @@ TEST_F(CompileCommandTest, FailuresExitNonZeroWithTheReason) {
         EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
         ExpectCleanUp({});
     }
+}
+
+// A pipe, a device or a socket under the target's name is refused by name, never opened (a
+// pipe would hold the program up for good) and never replaced; the same for the PDF a book
+// exports. A link to /dev/null stands in for a device any user may name.
+TEST_F(CompileCommandTest, TargetsThatAreNoRegularFileAreRefusedAndStay) {
+    const std::string pipe = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir_ / "null");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir_ / "socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto kinds = [&] {
+        return std::vector<fs::file_type>{fs::status(pipe).type(), fs::status(dir_ / "null").type(),
+                                          fs::status(socketPath).type()};
+    };
+    const std::vector<fs::file_type> before = kinds();
+    ASSERT_EQ(before, (std::vector<fs::file_type>{fs::file_type::fifo, fs::file_type::character,
+                                                  fs::file_type::socket}));
+    const std::string ebook = Compile("");
+    const struct {
+        std::string target;
+        std::string kind;
+    } cases[] = {{"pipe", "a named pipe"}, {"null", "a device"}, {"socket", "a socket"}};
+    for (const auto& c : cases) {
+        const test::CommandResult compiled =
+            Run("--source book --target " + c.target + " --start index.html");
+        EXPECT_EQ(compiled.exitCode, 1) << compiled.output;
+        EXPECT_NE(compiled.output.find("Target file to create is " + c.kind + " - " + c.target),
+                  std::string::npos)
+            << compiled.output;
+        const test::CommandResult exported =
+            test::RunCommand("timeout 120 " + test::ShellQuoted(ebook) + " --export-pdf " +
+                             test::ShellQuoted(dir_ / c.target));
+        EXPECT_EQ(exported.exitCode, 1) << exported.output;
+        EXPECT_NE(exported.output.find("Nothing exported: " + (dir_ / c.target) + " is " + c.kind +
+                                       ", not a regular file."),
+                  std::string::npos)
+            << exported.output;
+    }
+    EXPECT_EQ(kinds(), before);
+    ::close(listening);
 }
 
 TEST(BindworkProgram, TellsItsVersionAndOptions) {

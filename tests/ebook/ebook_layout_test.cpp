@@ -143,9 +143,51 @@ TEST_F(WrittenEbook, CutInsideItsViewerSaysSo) {
         test::RunCommand(test::ShellQuoted(cut) + " --export-pdf " + (dir_ / "out.pdf"));
     EXPECT_EQ(start.exitCode, 1);
     EXPECT_NE(start.output.find("cut: Cannot start the viewer of " + cut +
-                                ": the viewer it carries is cut short"),
+                                ": the book's program part is damaged: the file ends before the "
+                                "end of the viewer or runtime its header names"),
               std::string::npos)
         << start.output;
+}
+
+// One byte changed in the launcher, the header's digest or the viewer: the book lists as damaged,
+// and the launcher refuses to run the viewer rather than let it crash or run changed.
+TEST_F(WrittenEbook, AChangedByteInItsProgramPartIsFoundBeforeTheViewerRuns) {
+    const std::optional<BookStub> stub = ReadBookStub(ebook_);
+    ASSERT_TRUE(stub);
+    const std::string book = ReadFileBytes(ebook_);
+    const struct {
+        const char* label;
+        uint64_t at;
+    } cases[] = {
+        // What the system does not load of it: a change in its code could stop it anywhere.
+        {"launcher's section headers", stub->launcherSize - 10},
+        {"digest", stub->launcherSize + kStubHeaderSize - 1},
+        {"viewer", stub->ViewerOffset() + stub->viewerSize / 2},
+        {"viewer's last byte", stub->End() - 1},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = book;
+        bytes[c.at] ^= 0x01;
+        const std::string changed = dir_.Write("changed", bytes);
+        fs::permissions(changed, static_cast<fs::perms>(0755));
+        const test::CommandResult list = test::RunCommand(test::ShellQuoted(changed) + " --list");
+        EXPECT_EQ(list.exitCode, 1) << c.label;
+        EXPECT_EQ(list.output.rfind("The book's program part is damaged: its bytes do not match "
+                                    "the digest the compiler recorded.\n",
+                                    0),
+                  0u)
+            << c.label << "\n"
+            << list.output;
+        const test::CommandResult start = test::RunCommand(
+            "timeout 120 " + test::ShellQuoted(changed) + " --export-pdf " + (dir_ / "out.pdf"));
+        EXPECT_EQ(start.exitCode, 1) << c.label;
+        EXPECT_NE(start.output.find("Cannot start the viewer of " + changed +
+                                    ": the book's program part is damaged"),
+                  std::string::npos)
+            << c.label << "\n"
+            << start.output;
+        EXPECT_FALSE(fs::exists(dir_ / "out.pdf")) << c.label;
+    }
 }
 
 TEST(WriteEbook, CompilerFileWithoutTheViewerWritesNothing) {

@@ -4,6 +4,7 @@
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace paginor {
 namespace {
@@ -108,6 +109,18 @@ TEST_F(LighthouseBook, LeavesTheBookFolderAsItWas) {
     EXPECT_EQ(after, before);
     for (const auto& [name, bytes] : after)
         EXPECT_EQ(bytes.find("telescope"), std::string::npos) << name;
+}
+
+// A book's entry may call itself a page and declare up to 4 GiB: the index never reads one
+// larger than any page (the file is sparse, so it costs no disk).
+TEST(BookIndexPages, AFileTooLargeForAPageIsLeftOutUnread) {
+    test::ScratchDir dir;
+    dir.Write("small.html", "<title>Small</title>lamp");
+    ASSERT_EQ(::truncate(dir.Write("huge.html", "<title>Huge</title>lamp").c_str(), (64 << 20) + 1),
+              0);
+    const BookIndex index =
+        BookIndex::Build(Files(dir, {"huge.html", "small.html"}), kLocked, kGoOn);
+    EXPECT_EQ(Found(index, dir, "lamp"), std::vector<std::string>{"small.html"});
 }
 
 TEST(BookIndexOrder, TitleHitsFirstThenTheMostOccurrencesThenBookOrder) {

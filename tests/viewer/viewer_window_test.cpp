@@ -901,6 +901,25 @@ TEST(ViewerExportPdf, DamagedBookEndsNonZeroAndWritesOnlyAnIntactPage) {
     }
 }
 
+// The export unpacks what its page loads and ends: the rest of the book, damaged here, is never
+// unpacked, so neither told nor waited for, and nothing of it is left.
+TEST(ViewerExportPdf, UnpacksOnlyWhatThePageLoads) {
+    test::ScratchDir dir;
+    ::mkdir((dir / "tmp").c_str(), 0700);
+    const std::string book = test::MakeEbook(dir, "Book",
+                                             {{"index.html", kPrintable + "<img src='dot.gif'>"},
+                                              {"dot.gif", test::TinyGif()},
+                                              {"PAGSET.CFG", "[Window]\r\nCaption=Printable\r\n"},
+                                              {"zz/later.html", "<p>never needed</p>"}});
+    DamageEbook(book, "zz/later.html", 13 + 2);
+    const BookRun run =
+        RunBook(book, {"--export-pdf", QString::fromStdString(dir / "out.pdf")}, dir / "tmp");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(FileExists(dir / "out.pdf"));
+    EXPECT_EQ(run.errors.find("later.html"), std::string::npos) << run.errors;
+    EXPECT_EQ(FilesIn(dir / "tmp"), QStringList());
+}
+
 // Started the way a reader starts it, without a runtime folder or settings for Qt and Chromium
 // (and as root in CI): standard error carries nothing but the book's own messages.
 TEST(ViewerExportPdf, LeavesStandardErrorToTheBook) {
