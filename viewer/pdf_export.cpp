@@ -72,7 +72,11 @@ int ExportPdf(const std::string& archiveFile, const std::string& pdfFile,
     }
     ConsoleDialogs dialogs(in, err, false);
     NoReader noReader(err);
-    ViewerWindow window(dialogs, {archiveFile, file, nullptr, &noReader, false, nullptr, true});
+    ViewerStart start{archiveFile, file};
+    start.pagePasswordDialogs = &noReader;
+    start.sounds = false;
+    start.onePage = true;
+    ViewerWindow window(dialogs, std::move(start));
     if (window.BookRefused()) {
         err << "Nothing exported: the book cannot be opened." << std::endl;
         return 1;

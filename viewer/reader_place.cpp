@@ -59,6 +59,14 @@ void ViewerWindow::LoadPlace() {
         return;
     }
     zoom_ = place_.zoom;
+    SetDarkPages(place_.darkPages);
+    // Kept only when the reader changes it: a write now would keep the window's first place.
+    connect(this, &ViewerWindow::DarkPagesChanged, this, [this](bool dark) {
+        if (dark == place_.darkPages)
+            return;
+        place_.darkPages = dark;
+        KeepPlace();
+    });
     auto* askScroll = new QTimer(this);
     connect(askScroll, &QTimer::timeout, this, [this] {
         if (!isVisible() || shuttingDown_)
@@ -134,11 +142,6 @@ void ViewerWindow::KeepPlace() {
     } catch (const std::exception& error) {
         qWarning("%s", error.what());
     }
-}
-
-void ViewerWindow::KeepDarkPages(bool dark) {
-    place_.darkPages = dark;
-    KeepPlace();
 }
 
 } // namespace paginor

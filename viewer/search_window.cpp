@@ -22,6 +22,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <algorithm>
 
 namespace paginor {
 
@@ -31,8 +32,12 @@ constexpr QSize kDesignSize(450, 121);
 // With the results of a search of the whole book.
 constexpr QSize kBookSearchSize(700, 600);
 constexpr int kTop = 150;
-// Wide enough for every caption the buttons take.
+// Wide enough for every caption the buttons take, in the design's font.
 constexpr int kButtonWidth = 120;
+// Every caption a button of the window takes at some time.
+constexpr const char* kButtonCaptions[] = {"Find",           "Find Next", "Search All Pages",
+                                           "Find in Files",  "Next File", "Close",
+                                           "Search the Book"};
 
 // Every frame's selection goes, so that the next find starts at the top.
 constexpr char kClearSelections[] =
@@ -64,7 +69,6 @@ SearchWindow::SearchWindow(ViewerWindow& viewer, Dialogs& dialogs)
       resultList_(new BookResultList(this)), bookStatus_(new QLabel(this)) {
     setObjectName("Form2");
     setWindowTitle("Search For...");
-    setFixedSize(kDesignSize);
     // While it is open, the main window takes no input.
     setWindowModality(Qt::ApplicationModal);
     textEdit_->setObjectName("Edit1");
@@ -76,8 +80,13 @@ SearchWindow::SearchWindow(ViewerWindow& viewer, Dialogs& dialogs)
     resultList_->setObjectName("BookResults");
     bookStatus_->setObjectName("BookSearchStatus");
     findButton_->setDefault(true);
+    // A larger font than the design's widens the buttons, and the window with them, rather than
+    // clipping their captions.
+    int buttonWidth = kButtonWidth;
+    for (const char* caption : kButtonCaptions)
+        buttonWidth = std::max(buttonWidth, QPushButton(caption).sizeHint().width());
     for (QPushButton* button : {findButton_, allPagesButton_, closeButton_, bookButton_})
-        button->setFixedWidth(kButtonWidth);
+        button->setFixedWidth(buttonWidth);
     resultList_->setModel(results_);
     bookStatus_->setWordWrap(true);
 
@@ -94,6 +103,7 @@ SearchWindow::SearchWindow(ViewerWindow& viewer, Dialogs& dialogs)
     layout->setRowStretch(4, 1);
     bookStatus_->hide();
     resultList_->hide();
+    setFixedSize(kDesignSize.expandedTo(layout->minimumSize()));
 
     connect(findButton_, &QPushButton::clicked, this, &SearchWindow::FindNext);
     connect(allPagesButton_, &QPushButton::clicked, this, &SearchWindow::SearchNextPage);
@@ -151,7 +161,7 @@ void SearchWindow::StartOver() {
     bookStatus_->hide();
     resultList_->hide();
     setSizeGripEnabled(false);
-    setFixedSize(kDesignSize);
+    setFixedSize(kDesignSize.expandedTo(layout()->minimumSize()));
     pageLabel_->clear();
     const int screenWidth = viewer_.screen()->geometry().width();
     move(screenWidth / 2 - width() / 2, kTop);
@@ -202,7 +212,7 @@ void SearchWindow::ShowPageAndFind(const std::string& page) {
 void SearchWindow::SearchTheBook() {
     if (!searchingBook_) {
         searchingBook_ = true;
-        setMinimumSize(kDesignSize);
+        setMinimumSize(kDesignSize.expandedTo(layout()->minimumSize()));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setSizeGripEnabled(true);
         resize(kBookSearchSize);

@@ -121,9 +121,6 @@ public:
     const std::string& PlaceFile() const { return placeFile_; }
     // Writes the reader's place as it stands now.
     void KeepPlace();
-    // The reader's choice of dark pages, kept with the place.
-    bool DarkPagesKept() const { return place_.darkPages; }
-    void KeepDarkPages(bool dark);
 
 private:
     QWidget* BuildPageArea();

@@ -53,11 +53,6 @@ void Show(ViewerWindow& form) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 }
 
-void ShowPage(ViewerWindow& form, const std::string& file) {
-    PageView(form)->setUrl(BookUrl(TempDirectory() + file));
-    ASSERT_TRUE(WaitForLoad(form)) << file;
-}
-
 // Waits until the script gives the expected text; the text it gave last.
 std::string WaitForScript(ViewerWindow& form, const QString& script, const std::string& expected) {
     std::string result;
@@ -68,6 +63,19 @@ std::string WaitForScript(ViewerWindow& form, const QString& script, const std::
         },
         10000);
     return result;
+}
+
+void ShowPage(ViewerWindow& form, const std::string& file) {
+    PageView(form)->setUrl(BookUrl(TempDirectory() + file));
+    ASSERT_TRUE(WaitForLoad(form)) << file;
+    // The load that ended may have been one the page before began.
+    ASSERT_EQ(WaitForScript(form,
+                            "String(document.readyState == 'complete' &&"
+                            " location.pathname.endsWith('/" +
+                                QString::fromStdString(file) + "'))",
+                            "true"),
+              "true")
+        << file;
 }
 
 std::string InPrivateFolder(std::string text) {

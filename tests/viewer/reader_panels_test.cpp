@@ -99,6 +99,7 @@ TEST(ReaderPlace, PageScrollZoomSizeAndBookmarksComeBackAfterARestart) {
         TriggerShortcut(form, QKeySequence(Qt::CTRL | Qt::Key_Plus));
         form.resize(700, 520);
         form.ToggleSidePanel();
+        form.SetDarkPages(true);
     }
     const ReaderState kept = LoadReaderState(placeFile);
     EXPECT_EQ(kept.page, "chapters/one.html");
@@ -122,6 +123,7 @@ TEST(ReaderPlace, PageScrollZoomSizeAndBookmarksComeBackAfterARestart) {
         EXPECT_DOUBLE_EQ(PageView(form)->zoomFactor(), 1.1);
         EXPECT_EQ(form.size(), QSize(700, 520));
         EXPECT_TRUE(form.SidePanel()->isVisible());
+        EXPECT_TRUE(form.DarkPages());
         ASSERT_EQ(form.Bookmarks()->Bookmarks().size(), 1u);
         // A bookmark leads to its page; exported and imported again it is there twice.
         emit form.Bookmarks()->Chosen(form.Bookmarks()->Bookmarks()[0]);

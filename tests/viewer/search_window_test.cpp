@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,32 @@ TEST(SearchWindow, SearchAllPagesPressedTwiceFindsOnlyInThePageShownLast) {
                                        ".anchorNode.parentNode.textContent : ''") == "lantern one";
         },
         5000));
+}
+
+// With a larger font than the design's, every caption a button takes fits, and the window grows
+// to hold the buttons.
+TEST(SearchWindow, ALargerFontClipsNoButton) {
+    test::ScratchDir dir;
+    const std::string book = test::MakeEbook(dir, "Book", {{"index.html", "<p>text</p>"}});
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    const QFont designFont = QApplication::font();
+    QFont large = designFont;
+    large.setPointSizeF(designFont.pointSizeF() * 2);
+    QApplication::setFont(large);
+    {
+        SearchWindow search(form, dialogs);
+        search.show();
+        const auto buttons = search.findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 4);
+        for (const char* caption :
+             {"Find Next", "Search All Pages", "Find in Files", "Search the Book"})
+            for (QPushButton* button : buttons)
+                EXPECT_GE(button->width(), QPushButton(caption).sizeHint().width()) << caption;
+        EXPECT_GE(search.width(), 450);
+        EXPECT_GE(search.width(), buttons[0]->width() * 2);
+    }
+    QApplication::setFont(designFont);
 }
 
 } // namespace
