@@ -126,6 +126,17 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
 
 } // namespace
 
+std::string HexText(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
 std::string EscapeControls(std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
     std::string shown;

@@ -32,6 +32,9 @@ bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part);
 // cannot forge a line, send escape codes or show its end backwards.
 std::string EscapeControls(std::string_view text);
 
+// Each byte as two lower-case hexadecimal digits.
+std::string HexText(std::string_view bytes);
+
 // The value of a hexadecimal digit in either case; -1 for any other byte.
 int HexDigitValue(char c);
 

@@ -2,6 +2,7 @@
 
 #include "archive_directory.h"
 #include "files.h"
+#include "text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -26,13 +27,7 @@ std::string BookDigest(const std::string& bookFile) {
     }
     unsigned char sum[SHA256_DIGEST_LENGTH];
     SHA256Final(sum, &hash);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string digest;
-    for (size_t i = 0; i < 16; ++i) {
-        digest += kHex[sum[i] >> 4];
-        digest += kHex[sum[i] & 15];
-    }
-    return digest;
+    return HexText(std::string_view(reinterpret_cast<const char*>(sum), 16));
 }
 
 std::string BookIdentity(const std::string& bookFile) {

@@ -4,6 +4,7 @@
 #include "portable_runtime.h"
 #include "runtime_pack.h"
 #include "system_dirs.h"
+#include "text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,16 +13,6 @@
 
 namespace paginor {
 namespace {
-
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
 
 // The file at `path` when it holds exactly `image` and only this user may change it.
 Descriptor Checked(const std::string& path, const std::string& image) {
@@ -40,7 +31,7 @@ Descriptor Checked(const std::string& path, const std::string& image) {
 
 Descriptor WrittenIn(const std::string& folder, const std::string& image) {
     const std::string path =
-        folder + "/viewer-" + Hex(Sha256(image.data(), image.size())).substr(0, 32);
+        folder + "/viewer-" + HexText(Sha256(image.data(), image.size())).substr(0, 32);
     if (Descriptor fd = Checked(path, image); fd.get() >= 0)
         return fd;
     FileReplacement file(path);

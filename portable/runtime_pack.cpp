@@ -2,6 +2,7 @@
 
 #include "descriptor.h"
 #include "files.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,16 +34,6 @@ uint64_t LittleEndian64(const unsigned char* bytes) {
     for (int i = 7; i >= 0; --i)
         value = value << 8 | bytes[i];
     return value;
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
 }
 
 FileError PackError(const std::string& bookFile, const std::string& reason) {
@@ -229,7 +220,7 @@ std::string RuntimeContentDigest(const std::vector<RuntimeFrame>& frames) {
             table += static_cast<char>(frame.contentBytes >> (8 * i) & 0xff);
         table += frame.sum;
     }
-    return Hex(Sha256(table.data(), table.size()));
+    return HexText(Sha256(table.data(), table.size()));
 }
 
 RuntimePackHeader ReadRuntimePackHeader(const std::string& bookFile, uint64_t offset,
@@ -256,7 +247,7 @@ RuntimePackHeader ReadRuntimePackHeader(const std::string& bookFile, uint64_t of
     if (std::memcmp(bytes, kRuntimePackMagic, sizeof kRuntimePackMagic) != 0)
         throw fault("it is no packed runtime");
     RuntimePackHeader header;
-    const std::string digest = Hex(std::string(reinterpret_cast<char*>(bytes) + 8, 32));
+    const std::string digest = HexText(std::string(reinterpret_cast<char*>(bytes) + 8, 32));
     header.contentBytes = LittleEndian64(bytes + 40);
     const uint64_t count = LittleEndian64(bytes + 48);
     if (count > kMaxFrames || count * kRuntimeFrameEntrySize > size - sizeof bytes)
