@@ -141,9 +141,9 @@ PageLinks LinksOfPage(std::string_view html, const std::string& pagePath) {
         const size_t open = html.find('<', pos);
         if (open == std::string_view::npos)
             break;
-        if (html.compare(open, 4, "<!--") == 0) {
-            const size_t close = html.find("-->", open + 4);
-            pos = close == std::string_view::npos ? html.size() : close + 3;
+        if (const size_t close = MarkupDeclarationEnd(html, open);
+            close != std::string_view::npos) {
+            pos = close;
             continue;
         }
         if (!StartsTag(html, open)) {
