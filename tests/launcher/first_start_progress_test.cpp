@@ -1,69 +1,62 @@
-// The first start of a portable book shows its unpacking in zenity's box where there is a
-// display; a stand-in for zenity notes what it is told.
-#include "files.h"
+// The first start of a portable book shows its unpacking in a window of the launcher's own
+// where there is an X display; an X server of the test's own shows what a desktop would.
 #include "first_start_progress.h"
+#include "run_command.h"
 #include "scoped_env.h"
-#include "scratch_dir.h"
+#include "xvfb_server.h"
 
-#include <chrono>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace paginor {
 namespace {
 
-namespace fs = std::filesystem;
-
 class FirstStartProgressTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const std::string zenity =
-            dir_.Write("bin/zenity", "#!/bin/sh\necho \"$@\" > '" + (dir_ / "arguments") +
-                                         "'\ncat > '" + (dir_ / "told.part") + "'\nmv '" +
-                                         (dir_ / "told.part") + "' '" + (dir_ / "told") + "'\n");
-        fs::permissions(zenity, static_cast<fs::perms>(0755));
+    void SetUp() override { ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start"; }
+
+    // The server's windows with their names, sizes and places.
+    std::string Windows() {
+        return test::RunCommand("xwininfo -display " + server_.display() + " -root -tree").output;
     }
 
-    // What the box was told once it closed; empty when it never opened.
-    std::string Told() {
-        for (int i = 0; i < 100 && !FileExists(dir_ / "told"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return FileExists(dir_ / "told") ? ReadFileBytes(dir_ / "told") : "";
+    // The properties of the window whose name holds `name`; empty when there is none.
+    std::string PropertiesOf(const std::string& name) {
+        const std::string windows = Windows();
+        const size_t at = windows.find(name);
+        if (at == std::string::npos)
+            return "";
+        const size_t id = windows.rfind("0x", at);
+        const std::string window = windows.substr(id, windows.find(' ', id) - id);
+        return test::RunCommand("xprop -display " + server_.display() + " -id " + window).output;
     }
 
-    test::ScratchDir dir_;
-    const std::string path_ = (dir_ / "bin") + ":/usr/bin:/bin"; // the stand-in first
-    test::ScopedEnv pathEnv_{"PATH", path_.c_str()};
-    test::ScopedEnv wayland_{"WAYLAND_DISPLAY", nullptr};
+    const test::XvfbServer server_;
+    const test::ScopedEnv display_{"DISPLAY", server_.display().c_str()};
+    const test::ScopedEnv authority_{"XAUTHORITY", "/nonexistent"}; // the server asks none
 };
 
-TEST_F(FirstStartProgressTest, BoxTellsThePercentagesAndClosesAtTheEnd) {
-    const test::ScopedEnv display("DISPLAY", ":99");
+TEST_F(FirstStartProgressTest, AWindowShowsTheUnpackingAndClosesAtTheEnd) {
     {
         FirstStartProgress progress("lantern-keeper", std::chrono::milliseconds(0));
         for (double fraction : {0.1, 0.104, 0.5})
             progress.Show(fraction);
+        const std::string properties = PropertiesOf("Opening lantern-keeper");
+        EXPECT_NE(properties.find("_NET_WM_NAME(UTF8_STRING) = \"Opening lantern-keeper\u2026\""),
+                  std::string::npos)
+            << properties;
+        EXPECT_NE(properties.find("WM_CLASS(STRING) = \"paginor\", \"Paginor\""),
+                  std::string::npos);
+        EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"),
+                  std::string::npos);
+        EXPECT_NE(Windows().find("440x96"), std::string::npos);
     }
-    EXPECT_EQ(Told(), "10\n50\n100\n");
-    EXPECT_EQ(ReadFileBytes(dir_ / "arguments"),
-              "--progress --auto-close --no-cancel --title lantern-keeper --text Preparing "
-              "lantern-keeper for its first start\n");
+    EXPECT_EQ(Windows().find("Opening lantern-keeper"), std::string::npos);
 }
 
-TEST_F(FirstStartProgressTest, NoBoxWithoutADisplayOrForAQuickUnpacking) {
-    struct Case {
-        const char* display;
-        std::chrono::milliseconds delay;
-    };
-    for (const Case& c : {Case{nullptr, std::chrono::milliseconds(0)},
-                          Case{":99", std::chrono::milliseconds(3600000)}}) {
-        const test::ScopedEnv display("DISPLAY", c.display);
-        FirstStartProgress progress("book", c.delay);
-        progress.Show(0.5);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(FileExists(dir_ / "arguments"));
+TEST_F(FirstStartProgressTest, NoWindowForAQuickUnpacking) {
+    FirstStartProgress progress("book", std::chrono::hours(1));
+    progress.Show(0.5);
+    EXPECT_EQ(Windows().find("Opening book"), std::string::npos);
 }
 
 } // namespace
