@@ -51,15 +51,22 @@ constexpr uint32_t kTroughColour = 0xd4d4d4;
 constexpr uint32_t kBarColour = 0x2f6fb3;
 constexpr uint32_t kTextColour = 0x202020;
 
-// The font holds Latin-1; other characters become '?'. Cut to the window's width.
-std::string FontText(const std::string& text) {
+// The core font and WM_NAME hold Latin-1: an ellipsis becomes three dots, other characters '?'.
+std::string Latin1(const std::string& text) {
     std::string latin1;
     for (size_t pos = 0; pos < text.size();) {
         const char32_t character = NextCharacter(text, pos);
-        latin1 += character < 0x100 ? static_cast<char>(character) : '?';
+        if (character == U'\u2026')
+            latin1 += "...";
+        else
+            latin1 += character < 0x100 ? static_cast<char>(character) : '?';
     }
-    latin1.resize(std::min(latin1.size(), size_t{kBarWidth} / kCharacterWidth));
     return latin1;
+}
+
+// What of the text fits the window's width.
+std::string FittedText(const std::string& text) {
+    return Latin1(text).substr(0, kBarWidth / kCharacterWidth);
 }
 
 std::string InternAtom(std::string_view name) {
@@ -169,7 +176,7 @@ std::unique_ptr<X11ProgressWindow> X11ProgressWindow::Open(const std::string& ti
     const auto [netWmName, utf8String, windowType, dialogType] = atoms;
 
     std::unique_ptr<X11ProgressWindow> progress(
-        new X11ProgressWindow(std::move(connection), FontText(text)));
+        new X11ProgressWindow(std::move(connection), FittedText(text)));
     const uint32_t window = progress->window_ = x.NewId();
     const auto x0 = static_cast<int16_t>(std::max(0, (screen.width - kWidth) / 2));
     const auto y0 = static_cast<int16_t>(std::max(0, (screen.height - kHeight) / 2));
@@ -187,7 +194,7 @@ std::unique_ptr<X11ProgressWindow> X11ProgressWindow::Open(const std::string& ti
                .Add32(screen.Pixel(kBackgroundColour))
                .Add32(kExposureMask)
                .Done());
-    x.Send(SetProperty(window, kWmNameAtom, kStringAtom, 8, FontText(title)));
+    x.Send(SetProperty(window, kWmNameAtom, kStringAtom, 8, Latin1(title)));
     if (netWmName && utf8String)
         x.Send(SetProperty(window, netWmName, utf8String, 8, title));
     x.Send(SetProperty(window, kWmClassAtom, kStringAtom, 8,

@@ -44,6 +44,8 @@ TEST_F(FirstStartProgressTest, AWindowShowsTheUnpackingAndClosesAtTheEnd) {
         EXPECT_NE(properties.find("_NET_WM_NAME(UTF8_STRING) = \"Opening lantern-keeper\u2026\""),
                   std::string::npos)
             << properties;
+        EXPECT_NE(properties.find("WM_NAME(STRING) = \"Opening lantern-keeper...\""),
+                  std::string::npos);
         EXPECT_NE(properties.find("WM_CLASS(STRING) = \"paginor\", \"Paginor\""),
                   std::string::npos);
         EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"),
