@@ -6,6 +6,7 @@
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace paginor {
 namespace {
@@ -19,15 +20,49 @@ protected:
         return test::RunCommand("xwininfo -display " + server_.display() + " -root -tree").output;
     }
 
-    // The properties of the window whose name holds `name`; empty when there is none.
-    std::string PropertiesOf(const std::string& name) {
+    // The window whose name holds `name`, as "0x..."; empty when there is none.
+    std::string WindowNamed(const std::string& name) {
         const std::string windows = Windows();
         const size_t at = windows.find(name);
         if (at == std::string::npos)
             return "";
         const size_t id = windows.rfind("0x", at);
-        const std::string window = windows.substr(id, windows.find(' ', id) - id);
-        return test::RunCommand("xprop -display " + server_.display() + " -id " + window).output;
+        return windows.substr(id, windows.find(' ', id) - id);
+    }
+
+    std::string PropertiesOf(const std::string& name) {
+        return test::RunCommand("xprop -display " + server_.display() + " -id " + WindowNamed(name))
+            .output;
+    }
+
+    // Asks the server, as another client of its, and waits for its answers.
+    std::optional<X11Answers> Ask(std::initializer_list<std::string> requests) {
+        const auto deadline = X11Connection::Clock::now() + std::chrono::seconds(5);
+        const std::unique_ptr<X11Connection> connection = X11Connection::Open(deadline);
+        if (!connection)
+            return std::nullopt;
+        for (const std::string& request : requests)
+            connection->Send(request);
+        return connection->RoundTrip(deadline);
+    }
+
+    // The colour of a pixel of the window, 0xRRGGBB; -1 when the server would not tell.
+    long ColourAt(uint32_t window, uint16_t x, uint16_t y) {
+        static constexpr uint8_t kGetImage = 73, kZPixmap = 2;
+        const std::optional<X11Answers> answers = Ask({X11Request(kGetImage, kZPixmap)
+                                                           .Add32(window)
+                                                           .Add16(x)
+                                                           .Add16(y)
+                                                           .Add16(1)
+                                                           .Add16(1)
+                                                           .Add32(0xffffffff)
+                                                           .Done()});
+        if (!answers || answers->replies.size() != 1 ||
+            answers->replies.begin()->second.size() < 36)
+            return -1;
+        const std::string& pixel = answers->replies.begin()->second;
+        return static_cast<uint8_t>(pixel[32]) | static_cast<uint8_t>(pixel[33]) << 8 |
+               static_cast<uint8_t>(pixel[34]) << 16;
     }
 
     const test::XvfbServer server_;
@@ -53,6 +88,32 @@ TEST_F(FirstStartProgressTest, AWindowShowsTheUnpackingAndClosesAtTheEnd) {
         EXPECT_NE(Windows().find("440x96"), std::string::npos);
     }
     EXPECT_EQ(Windows().find("Opening lantern-keeper"), std::string::npos);
+}
+
+TEST_F(FirstStartProgressTest, TheBarIsDrawnAndDrawnAgainOnceUncovered) {
+    FirstStartProgress progress("lantern-keeper", std::chrono::milliseconds(0));
+    progress.Show(0.5);
+    const std::string name = WindowNamed("Opening lantern-keeper");
+    ASSERT_FALSE(name.empty());
+    const auto window = static_cast<uint32_t>(std::stoul(name, nullptr, 16));
+    const long bar = 0x2f6fb3, trough = 0xd4d4d4, background = 0xf2f2f2;
+    EXPECT_EQ(ColourAt(window, 100, 50), bar);
+    EXPECT_EQ(ColourAt(window, 400, 50), trough);
+
+    // Hidden and shown again, as a window manager or another window does: the server keeps
+    // nothing of what was drawn.
+    static constexpr uint8_t kUnmapWindow = 10, kMapWindow = 8;
+    ASSERT_TRUE(Ask({X11Request(kUnmapWindow).Add32(window).Done(),
+                     X11Request(kMapWindow).Add32(window).Done()}));
+    EXPECT_EQ(ColourAt(window, 100, 50), background);
+    long colour = -1;
+    for (int tries = 0; tries < 50 && colour != bar; ++tries) {
+        progress.Show(0.5); // the same percentage: only the uncovering calls for drawing
+        colour = ColourAt(window, 100, 50);
+        if (colour != bar)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(colour, bar);
 }
 
 TEST_F(FirstStartProgressTest, NoWindowForAQuickUnpacking) {
