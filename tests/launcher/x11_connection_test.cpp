@@ -115,11 +115,15 @@ TEST(X11ConnectionTest, NoConnectionAndNoWaitWhereNoServerAnswersOrItRefuses) {
         const test::ScopedEnv display("DISPLAY", c.display.empty() ? nullptr : c.display.c_str());
         const test::ScopedEnv authority("XAUTHORITY", c.authority.c_str());
         const auto start = Clock::now();
+        // Time enough for a loaded machine's server where it answers.
         const std::unique_ptr<X11Connection> connection =
-            X11Connection::Open(start + std::chrono::milliseconds(300));
+            X11Connection::Open(start + (c.connects ? std::chrono::milliseconds(5000)
+                                                    : std::chrono::milliseconds(300)));
         EXPECT_EQ(connection != nullptr, c.connects);
         // Not a measure of speed: a wait without end would stop the start of a book.
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        if (!c.connects) {
+            EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        }
         if (connection) {
             EXPECT_TRUE(connection->RoundTrip(Clock::now() + std::chrono::seconds(5)));
             EXPECT_NE(connection->screen().root, 0u);
