@@ -1,8 +1,9 @@
 // Makes the fuzz targets' seeds from the sample book, compiled as an author would compile it
 // (enciphered pages, a password, printing off, a click sound): the e-book (a bare launcher and
 // a few bytes stand in for the programs), its PAGSET.CFG, the compiler's FOLIVANT.INI, its pages
-// plain and enciphered, and lines of a page plain and enciphered. Each target's seeds go into a
-// folder of the target's name.
+// plain and enciphered, and lines of a page plain and enciphered; and an X server's first
+// answer, which has nothing to do with the book. Each target's seeds go into a folder of the
+// target's name.
 //
 //     make_fuzz_seeds SAMPLE_BOOK OUT_DIR
 #include "book_stub.h"
@@ -97,8 +98,9 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 }
 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
-    for (const char* target : {"archive", "extraction", "stub", "config", "settings", "page_filter",
-                               "line_cipher", "page_origins", "page_text", "page_references"})
+    for (const char* target :
+         {"archive", "extraction", "stub", "config", "settings", "page_filter", "line_cipher",
+          "page_origins", "page_text", "page_references", "x11_setup"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -144,6 +146,31 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
         if (entry.is_regular_file() && (Contains(name, ".htm") || Contains(name, ".css")))
             fs::copy_file(entry.path(), references + name, fs::copy_options::overwrite_existing);
     }
+
+    // An X server's first answer, accepting, with one screen of TrueColor, for screen 0.
+    std::string answer;
+    const auto add = [&answer](std::initializer_list<uint32_t> values, int bytes) {
+        for (const uint32_t value : values)
+            for (int i = 0; i < bytes; ++i)
+                answer += static_cast<char>(value >> (8 * i) & 0xff);
+    };
+    add({1, 0}, 1);
+    add({11, 0, 29}, 2);                              // version, 4-byte words that follow
+    add({12000000, 0x400000, 0x1fffff, 256}, 4);      // release, identifiers, motion buffer
+    add({4, 65535}, 2);                               // vendor's length, longest request
+    add({1, 1, 0, 0, 32, 32, 8, 255, 0, 0, 0, 0}, 1); // screens, formats, orders, keys
+    answer += "Xorg";
+    add({24, 32, 32, 0, 0, 0, 0, 0}, 1);   // a pixmap format
+    add({0x100, 0x20, 0xffffff, 0, 0}, 4); // root, colour map, white, black, events
+    add({800, 600, 200, 150, 1, 1}, 2);    // sizes, colour maps
+    add({0x21}, 4);                        // the root visual
+    add({0, 0, 24, 1, 24, 0}, 1);          // backing, depth, one depth of 24
+    add({1, 0, 0}, 2);                     // its visual
+    add({0x21}, 4);
+    add({4, 8}, 1); // TrueColor
+    add({256}, 2);
+    add({0xff0000, 0xff00, 0xff, 0}, 4);
+    ReplaceFileAtomically(Folder(out, "x11_setup") + "answer", std::string(1, '\0') + answer);
 
     // A few lines of the page with a page password, its comment among them, plain and
     // enciphered: the cipher is its own inverse, so both are its input.

@@ -1,36 +1,37 @@
 // How far the unpacking of a portable book's runtime has got, on the first start of such a book
-// for this user: on the terminal it was started from, and on the desktop in zenity's progress
-// box where zenity is installed (the launcher carries no window library of its own).
+// for this user: on the terminal it was started from, and on an X display in a window the
+// launcher draws itself (x11_progress_window.h), since it may rely on no program or library of
+// the system's for it.
 #pragma once
 
-#include "descriptor.h"
+#include "x11_progress_window.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace paginor {
 
 class FirstStartProgress {
 public:
-    // The box appears only once the unpacking has taken `boxDelay`: a quick one shows nothing.
-    explicit FirstStartProgress(
-        std::string bookName, std::chrono::milliseconds boxDelay = std::chrono::milliseconds(400));
-    // Closes the box.
+    // The window appears only once the unpacking has taken `windowDelay`: a quick one shows
+    // nothing.
+    explicit FirstStartProgress(std::string bookName, std::chrono::milliseconds windowDelay =
+                                                          std::chrono::milliseconds(400));
+    // Closes the window.
     ~FirstStartProgress();
     FirstStartProgress(const FirstStartProgress&) = delete;
     FirstStartProgress& operator=(const FirstStartProgress&) = delete;
 
-    // `fraction` from 0 to 1.
+    // `fraction` from 0 to 1. Called from one thread only.
     void Show(double fraction);
 
 private:
-    void OpenBox();
-
     std::string bookName_;
-    std::chrono::steady_clock::time_point boxTime_;
+    std::chrono::steady_clock::time_point windowTime_;
     bool terminal_;
-    bool boxTried_ = false;
-    Descriptor box_;
+    bool windowTried_ = false;
+    std::unique_ptr<X11ProgressWindow> window_;
     int shown_ = -1;
 };
 

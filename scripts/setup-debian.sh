@@ -11,7 +11,7 @@ packages="
   zlib1g-dev libdeflate-dev libzstd-dev libmd-dev libgtest-dev patchelf icu-devtools
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   fonts-dejavu-core
-  zip unzip python3 poppler-utils xvfb xauth
+  zip unzip python3 poppler-utils xvfb xauth x11-utils
   librsvg2-bin man-db desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
   $*
