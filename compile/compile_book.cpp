@@ -121,7 +121,7 @@ void ReportOutsideLink(const std::string& link, const std::string& target,
                        const std::string& within, CompileReport& report) {
     report.Add(ProblemKind::OutsideLink, link, 0,
                "a link to " + target + ", outside " + within +
-                   ": left out; \"Follow links that lead outside the folder\" "
+                   ": left out; \"Follow links out of the folder\" "
                    "(--follow-links) packs it");
 }
 

@@ -132,7 +132,7 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                            "Check this box if you want to collect files from all the directories "
                            "nested within the selected directory above.",
                            panel);
-    followLinksBox_ = CheckBox("FollowLinksCheckBox", "Follow links that lead\noutside the folder",
+    followLinksBox_ = CheckBox("FollowLinksCheckBox", "Follow links out of the folder",
                                "Check this box to pack the files and folders that links in the "
                                "directory above lead to elsewhere.\r\nLeft unchecked, such "
                                "links are left out, each with a line in the report,\r\nso that "

@@ -334,17 +334,16 @@ TEST_F(CompileBookTest, LinksLeadingOutAreLeftOutWithOneLineEachUnlessFollowed) 
             EXPECT_EQ(stored.at("extra.txt"), "key");
             continue;
         }
-        EXPECT_EQ(told[ProblemKind::OutsideLink],
-                  (std::vector<std::string>{
-                      book_ + "/notes.txt: outside link: a link to " + real +
-                          "/private/secret.txt, outside the compile folder: left out; \"Follow "
-                          "links that lead outside the folder\" (--follow-links) packs it",
-                      book_ + "/static: outside link: a link to " + real +
-                          "/shared, outside the compile folder: left out; \"Follow links that "
-                          "lead outside the folder\" (--follow-links) packs it",
-                      dir_ / "dropped/extra.txt: outside link: a link to " + real +
-                          "/private/secret.txt, outside its folder: left out; \"Follow links "
-                          "that lead outside the folder\" (--follow-links) packs it"}));
+        const std::string packs =
+            ": left out; \"Follow links out of the folder\" (--follow-links) packs it";
+        EXPECT_EQ(
+            told[ProblemKind::OutsideLink],
+            (std::vector<std::string>{book_ + "/notes.txt: outside link: a link to " + real +
+                                          "/private/secret.txt, outside the compile folder" + packs,
+                                      book_ + "/static: outside link: a link to " + real +
+                                          "/shared, outside the compile folder" + packs,
+                                      dir_ / "dropped/extra.txt: outside link: a link to " + real +
+                                          "/private/secret.txt, outside its folder" + packs}));
         for (const auto& [name, bytes] : stored)
             EXPECT_TRUE(bytes != "key" && bytes != "x") << name;
     }

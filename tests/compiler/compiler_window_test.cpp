@@ -128,7 +128,7 @@ TEST_F(CompilerWindowTest, ControlsCarryTheirNamesAndTexts) {
         {"Label7", "Compile Directory and Contents"},
         {"DirectoryEdit1", ""},
         {"CheckBox7", "Recurse Directories"},
-        {"FollowLinksCheckBox", "Follow links that lead\noutside the folder"},
+        {"FollowLinksCheckBox", "Follow links out of the folder"},
         {"CheckBox16", "Encrypt HTML"},
         {"Button3", "Open File Manager"},
         {"Label3", "Drag Files from the File Manager"},
