@@ -131,6 +131,25 @@ std::string FolderOf(const std::string& name) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
 }
 
+struct NamedOutsideLink {
+    std::string target;
+    std::string within; // the folder it leads out of
+};
+
+// A file dropped or named in the settings is judged by the compile folder when it lies in it,
+// as the gathering judges that folder's files, and otherwise by the folder it is named in.
+std::optional<NamedOutsideLink> FindNamedOutsideLink(const std::string& name,
+                                                     const std::string& compileFolder) {
+    const std::string folder = FolderOf(name);
+    const bool inCompileFolder = !compileFolder.empty() && DirectoryExists(compileFolder) &&
+                                 DirectoryExists(folder) && !OutsideTarget(folder, compileFolder);
+    const std::optional<std::string> target =
+        OutsideTarget(name, inCompileFolder ? compileFolder : folder);
+    if (!target)
+        return std::nullopt;
+    return NamedOutsideLink{*target, inCompileFolder ? "the compile folder" : "its folder"};
+}
+
 // Keeps each entry once, the first of those whose names differ only in letter case.
 void DropDuplicates(std::vector<SourceFile>& files) {
     std::unordered_set<std::string> seen;
@@ -315,8 +334,10 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     const EntryNaming naming(settings.sourceDir);
     // Names the book would have held: references to them are told by the link's own line.
     std::vector<std::string> leftOut;
+    std::unordered_set<std::string> outsideNamed;
     for (const OutsideLink& link : notes.outsideLinks) {
         ReportOutsideLink(link.link, link.target, "the compile folder", report);
+        outsideNamed.insert(link.link);
         leftOut.push_back(naming({link.link, ""}) + (DirectoryExists(link.target) ? "/" : ""));
     }
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
@@ -348,15 +369,13 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (!progress("Checking the files", 0.15))
         return CompileEnd::Cancelled;
     std::vector<std::string> missing;
-    std::unordered_set<std::string> outsideNamed;
     for (const SourceFile& file : files) {
-        if (file.facts)
+        if (file.facts || outsideNamed.count(file.name))
             continue;
-        // A file named on its own is judged by the folder it is named in.
         if (!settings.followLinks)
-            if (const std::optional<std::string> outside =
-                    OutsideTarget(file.name, FolderOf(file.name))) {
-                ReportOutsideLink(file.name, *outside, "its folder", report);
+            if (const std::optional<NamedOutsideLink> outside =
+                    FindNamedOutsideLink(file.name, settings.sourceDir)) {
+                ReportOutsideLink(file.name, outside->target, outside->within, report);
                 outsideNamed.insert(file.name);
                 leftOut.push_back(naming(file));
                 continue;

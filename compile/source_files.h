@@ -72,8 +72,8 @@ struct GatherNotes {
 std::vector<SourceFile> GatherFiles(const CompilerSettings& settings, GatherNotes* notes = nullptr,
                                     const std::string& ownFolder = "");
 
-// Where `path` leads when it is a link whose final target lies outside `folder` (both seen
-// with every link followed); none for a path that stays inside it or leads nowhere.
+// Where `path` leads, every link followed, when that lies outside `folder` (its links followed
+// too): a link out of it; none for a path that stays inside it or leads nowhere.
 std::optional<std::string> OutsideTarget(const std::string& path, const std::string& folder);
 
 // The file's extension from its last '.', in lower case; empty without one.

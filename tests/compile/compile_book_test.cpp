@@ -309,6 +309,7 @@ TEST_F(CompileBookTest, LinksLeadingOutAreLeftOutWithOneLineEachUnlessFollowed) 
     dir_.Write("shared/lib/jquery.js", "x");
     fs::create_symlink(dir_ / "private/secret.txt", book_ + "/notes.txt");
     fs::create_directory_symlink(dir_ / "shared", book_ + "/static");
+    fs::create_symlink("../images/lighthouse.gif", book_ + "/chapters/cover.gif");
     fs::create_directory(dir_ / "dropped");
     fs::create_symlink(dir_ / "private/secret.txt", dir_ / "dropped/extra.txt");
     dir_.Write("book/refers.html", "<a href=notes.txt>n</a><script src=static/lib/jquery.js>"
@@ -320,7 +321,10 @@ TEST_F(CompileBookTest, LinksLeadingOutAreLeftOutWithOneLineEachUnlessFollowed) 
     for (const bool follow : {false, true}) {
         SCOPED_TRACE(follow ? "followed" : "left out");
         settings_.followLinks = follow;
-        files_ = {{dir_ / "dropped/extra.txt", ""}};
+        // A dropped file inside the compile folder is judged by that folder, and told once.
+        files_ = {{dir_ / "dropped/extra.txt", ""},
+                  {book_ + "/notes.txt", ""},
+                  {book_ + "/chapters/cover.gif", ""}};
         ASSERT_EQ(Compile(), CompileEnd::Written);
         std::map<ProblemKind, std::vector<std::string>> told;
         for (const Problem& problem : report_.problems)
@@ -332,6 +336,7 @@ TEST_F(CompileBookTest, LinksLeadingOutAreLeftOutWithOneLineEachUnlessFollowed) 
             EXPECT_EQ(stored.at("book/notes.txt"), "key");
             EXPECT_EQ(stored.at("book/static/lib/jquery.js"), "x");
             EXPECT_EQ(stored.at("extra.txt"), "key");
+            EXPECT_EQ(stored.at("book/chapters/cover.gif"), before_.at("images/lighthouse.gif"));
             continue;
         }
         const std::string packs =
@@ -346,6 +351,7 @@ TEST_F(CompileBookTest, LinksLeadingOutAreLeftOutWithOneLineEachUnlessFollowed) 
                                           "/private/secret.txt, outside its folder" + packs}));
         for (const auto& [name, bytes] : stored)
             EXPECT_TRUE(bytes != "key" && bytes != "x") << name;
+        EXPECT_EQ(stored.at("book/chapters/cover.gif"), before_.at("images/lighthouse.gif"));
     }
 }
 
