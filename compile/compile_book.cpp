@@ -117,6 +117,39 @@ void LeaveOutOwnFiles(std::vector<SourceFile>& gathered, const std::vector<std::
                    gathered.end());
 }
 
+void ReportOutsideLink(const std::string& link, const std::string& target,
+                       const std::string& within, CompileReport& report) {
+    report.Add(ProblemKind::OutsideLink, link, 0,
+               "a link to " + target + ", outside " + within +
+                   ": left out; \"Follow links out of the folder\" "
+                   "(--follow-links) packs it");
+}
+
+// The folder a file is named in; "." for a bare name.
+std::string FolderOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+struct NamedOutsideLink {
+    std::string target;
+    std::string within; // the folder it leads out of
+};
+
+// A file dropped or named in the settings is judged by the compile folder when it lies in it,
+// as the gathering judges that folder's files, and otherwise by the folder it is named in.
+std::optional<NamedOutsideLink> FindNamedOutsideLink(const std::string& name,
+                                                     const std::string& compileFolder) {
+    const std::string folder = FolderOf(name);
+    const bool inCompileFolder = !compileFolder.empty() && DirectoryExists(compileFolder) &&
+                                 DirectoryExists(folder) && !OutsideTarget(folder, compileFolder);
+    const std::optional<std::string> target =
+        OutsideTarget(name, inCompileFolder ? compileFolder : folder);
+    if (!target)
+        return std::nullopt;
+    return NamedOutsideLink{*target, inCompileFolder ? "the compile folder" : "its folder"};
+}
+
 // Keeps each entry once, the first of those whose names differ only in letter case.
 void DropDuplicates(std::vector<SourceFile>& files) {
     std::unordered_set<std::string> seen;
@@ -137,12 +170,14 @@ struct BookEntry {
 // The files of the list that go into the book, in archive order, each name once. A name that
 // two different files would take keeps the first of them (in order of their paths) and the
 // other is reported: both would land on one file when the book is opened.
-std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files,
-                                   const std::string& compileFolder, CompileReport& report) {
-    const EntryNaming naming(compileFolder);
+std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files, const EntryNaming& naming,
+                                   const std::unordered_set<std::string>& leftOut,
+                                   CompileReport& report) {
     std::vector<BookEntry> entries;
     entries.reserve(files.size());
     for (const SourceFile& file : files) {
+        if (leftOut.count(file.name))
+            continue;
         // A file the gathering did not look at is looked at now: one that was missing may have
         // come back while the author was asked.
         if (const std::optional<FileFacts> facts = file.facts ? file.facts : LookAtFile(file.name))
@@ -290,11 +325,21 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     files.erase(std::remove_if(files.begin(), files.end(),
                                [](const SourceFile& file) { return file.gathered; }),
                 files.end());
-    std::vector<std::string> specialFiles;
-    std::vector<SourceFile> gathered = GatherFiles(settings, &specialFiles);
-    for (const std::string& file : specialFiles)
+    GatherNotes notes;
+    // A TMPDIR inside the compile folder must not put the compile's own work files into it.
+    std::vector<SourceFile> gathered = GatherFiles(settings, &notes, work.path());
+    for (const std::string& file : notes.specialFiles)
         report.Add(ProblemKind::Unreadable, file, 0,
                    "a pipe, socket or device, not a file: left out");
+    const EntryNaming naming(settings.sourceDir);
+    // Names the book would have held: references to them are told by the link's own line.
+    std::vector<std::string> leftOut;
+    std::unordered_set<std::string> outsideNamed;
+    for (const OutsideLink& link : notes.outsideLinks) {
+        ReportOutsideLink(link.link, link.target, "the compile folder", report);
+        outsideNamed.insert(link.link);
+        leftOut.push_back(naming({link.link, ""}) + (DirectoryExists(link.target) ? "/" : ""));
+    }
     const std::string refusal = TargetRefusal(ebookFile, paths.compilerFile, files, gathered);
     if (!refusal.empty()) {
         dialogs.Message(MessageKind::Error, kCaption, refusal);
@@ -325,7 +370,17 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         return CompileEnd::Cancelled;
     std::vector<std::string> missing;
     for (const SourceFile& file : files) {
-        if (file.facts || LookAtFile(file.name))
+        if (file.facts || outsideNamed.count(file.name))
+            continue;
+        if (!settings.followLinks)
+            if (const std::optional<NamedOutsideLink> outside =
+                    FindNamedOutsideLink(file.name, settings.sourceDir)) {
+                ReportOutsideLink(file.name, outside->target, outside->within, report);
+                outsideNamed.insert(file.name);
+                leftOut.push_back(naming(file));
+                continue;
+            }
+        if (LookAtFile(file.name))
             continue;
         // A pipe or a device could hold the compile up for good, or never end.
         const bool there = FileExists(file.name);
@@ -345,7 +400,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
             return CompileEnd::MissingFiles;
     }
 
-    const std::vector<BookEntry> entries = BookEntries(files, settings.sourceDir, report);
+    const std::vector<BookEntry> entries = BookEntries(files, naming, outsideNamed, report);
     const std::vector<std::string> landed = LandedNames(entries);
     const std::string startPage = TrimSpaces(settings.startPage);
     const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
@@ -358,7 +413,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         bookFiles.reserve(entries.size());
         for (const BookEntry& entry : entries)
             bookFiles.push_back({entry.name, entry.file});
-        CheckLinks(bookFiles, start, report);
+        CheckLinks(bookFiles, start, report, leftOut);
     }
     if (checks.strict && !report.problems.empty())
         return CompileEnd::ProblemsFound;

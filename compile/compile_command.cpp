@@ -165,8 +165,7 @@ int CompileCommand(const std::vector<std::string>& args, const std::string& comp
     case CompileEnd::Cancelled:
         err << "Stopped. No e-book written; the source files are as they were.\n";
         return 1;
-    case CompileEnd::Refused:
-        err << "No e-book written.\n";
+    case CompileEnd::Refused: // the refusal has said why, naming the file
         return 1;
     }
     return 1;

@@ -101,6 +101,10 @@ const std::vector<OptionGroup>& Groups() {
               FileName(&CompilerSettings::sourceDir)},
              {"--recurse", "--no-recurse", nullptr, "with the files of its sub-folders, or not",
               Switch(&CompilerSettings::recurse)},
+             {"--follow-links", "--no-follow-links", nullptr,
+              "pack the files and folders that links in the folder lead to outside it, or "
+              "leave those links out, each with a line in the report (the default)",
+              Switch(&CompilerSettings::followLinks)},
              {"--add", nullptr, "FILE", "one more file for the book; repeat it for more",
               [](CompileOptions& o, const std::string& v) {
                   AddDroppedFiles(o.addedFiles, {FullName(v)});

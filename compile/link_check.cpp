@@ -211,7 +211,12 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 void CheckLinks(const std::vector<BookFile>& files, std::optional<size_t> startPage,
-                CompileReport& report) {
+                CompileReport& report, const std::vector<std::string>& leftOut) {
+    const auto toldAlready = [&](const std::string& path) {
+        return std::any_of(leftOut.begin(), leftOut.end(), [&](const std::string& name) {
+            return name.back() == '/' ? (path + '/').rfind(name, 0) == 0 : path == name;
+        });
+    };
     std::vector<size_t> wanted;
     for (size_t i = 0; i < files.size(); ++i)
         if (IsPageName(files[i].entry) || IsStyleSheetName(files[i].entry))
@@ -259,6 +264,8 @@ void CheckLinks(const std::vector<BookFile>& files, std::optional<size_t> startP
                 }
                 const BookIndex::Found found = index.Find(*joined);
                 if (found.match == BookIndex::Match::None) {
+                    if (toldAlready(*joined))
+                        continue;
                     problems.Add(ProblemKind::BrokenLink, file, reference.line, *joined,
                                  Quoted(targetFile) + ": the book holds no " + Quoted(*joined));
                     continue;

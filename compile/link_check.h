@@ -21,8 +21,10 @@ struct BookFile {
 // case; anchors that the page pointed at does not hold; and, when `startPage` (an index into
 // `files`) is given, the pages that no chain of links from it reaches. References to addresses
 // outside the book (web, mail, scripts) are not followed. A reference starting with '/' counts
-// from the start page's folder, as the viewer serves it.
+// from the start page's folder, as the viewer serves it. `leftOut` names what the book would
+// have held but for a problem told already (a file, or a folder ending in '/', that a link
+// leading outside the folder stood for): references to it or into it are not told again.
 void CheckLinks(const std::vector<BookFile>& files, std::optional<size_t> startPage,
-                CompileReport& report);
+                CompileReport& report, const std::vector<std::string>& leftOut = {});
 
 } // namespace paginor

@@ -4,10 +4,12 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 
 namespace paginor {
@@ -22,55 +24,116 @@ FileFacts FactsOf(const struct stat& st) {
     return {st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), st.st_mtime};
 }
 
-// `dir` ends in '/'. Files of a folder come before those of its subfolders, each group in
-// name order, so that two scans of one tree list the same. Each file is looked at by its name
-// within the open folder: a look along its whole path costs more than the rest of its gathering.
-void AddFolder(const std::string& dir, bool recurse, std::vector<SourceFile>& found,
-               std::vector<std::string>* special = nullptr) {
-    const std::unique_ptr<DIR, FolderClose> folder(::opendir(dir.c_str()));
-    if (!folder)
-        return;
-    const int fd = ::dirfd(folder.get());
-    std::vector<SourceFile> files;
-    std::vector<std::string> folders;
-    while (const dirent* entry = ::readdir(folder.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat st {};
-        if (type == DT_UNKNOWN) { // a file system that does not tell
-            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+// The path with every link followed; none when it leads nowhere.
+std::optional<std::string> RealPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real)
+        return std::nullopt;
+    return std::string(real.get());
+}
+
+// `realFolder` is a real path ending in '/'.
+std::optional<std::string> OutsideOf(const std::string& path, const std::string& realFolder) {
+    std::optional<std::string> real = RealPath(path);
+    if (!real || (*real + '/').rfind(realFolder, 0) == 0)
+        return std::nullopt;
+    return real;
+}
+
+struct GatherRules {
+    bool recurse = false;
+    bool followLinks = false;
+    std::optional<std::pair<dev_t, ino_t>> ownFolder;
+};
+
+// One walk through a folder and its sub-folders.
+class Gathering {
+public:
+    Gathering(const std::string& top, const GatherRules& rules, GatherNotes* notes)
+        : rules_(rules), notes_(notes), realTop_(RealPath(top).value_or(top)) {
+        if (realTop_.back() != '/')
+            realTop_ += '/';
+    }
+
+    // `dir` ends in '/'. Files of a folder come before those of its subfolders, each group in
+    // name order, so that two scans of one tree list the same. Each file is looked at by its
+    // name within the open folder: a look along its whole path costs more than the rest of its
+    // gathering.
+    void AddFolder(const std::string& dir) {
+        const std::unique_ptr<DIR, FolderClose> folder(::opendir(dir.c_str()));
+        if (!folder)
+            return;
+        const int fd = ::dirfd(folder.get());
+        struct stat self {};
+        if (::fstat(fd, &self) != 0)
+            return;
+        const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
+        if (id == rules_.ownFolder || !entered_.insert(id).second)
+            return;
+        std::vector<SourceFile> files;
+        std::vector<std::string> folders;
+        while (const dirent* entry = ::readdir(folder.get())) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
                 continue;
-            type = IFTODT(st.st_mode);
-        }
-        if (type == DT_DIR) { // never a link
-            if (recurse)
-                folders.push_back(name);
-            continue;
-        }
-        // A link to a file counts as the file.
-        if ((type == DT_REG || type == DT_LNK) && ::fstatat(fd, name.c_str(), &st, 0) == 0) {
-            if (S_ISREG(st.st_mode)) {
-                files.push_back({dir + name, "", true, FactsOf(st)});
+            unsigned char type = entry->d_type;
+            struct stat st {};
+            if (type == DT_UNKNOWN) { // a file system that does not tell
+                if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = IFTODT(st.st_mode);
+            }
+            if (type == DT_DIR) {
+                if (rules_.recurse)
+                    folders.push_back(name);
                 continue;
             }
-            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+            // Pipes, sockets and devices are never read: one could hold the compile up for good.
+            if (type != DT_REG && type != DT_LNK) {
+                Note(dir + name);
+                continue;
+            }
+            if (::fstatat(fd, name.c_str(), &st, 0) != 0)
+                continue; // a link that leads nowhere
+            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+                Note(dir + name);
+                continue;
+            }
+            std::optional<std::string> outside;
+            if (type == DT_LNK)
+                outside = OutsideOf(dir + name, realTop_);
+            if (outside && !rules_.followLinks) {
+                if (rules_.recurse || S_ISREG(st.st_mode))
+                    notes_->outsideLinks.push_back({dir + name, *outside});
+            } else if (S_ISREG(st.st_mode)) {
+                files.push_back({dir + name, "", true, FactsOf(st)});
+            } else if (outside && rules_.recurse) {
+                folders.push_back(name); // a folder inside is gathered where it lies
+            }
         }
-        // Pipes, sockets and devices are never read: one could hold the compile up for good.
-        if (special && type != DT_DIR && type != DT_LNK)
-            special->push_back(dir + name);
+        const auto byName = [](const SourceFile& a, const SourceFile& b) {
+            return a.name < b.name;
+        };
+        std::sort(files.begin(), files.end(), byName);
+        std::sort(folders.begin(), folders.end());
+        found_.insert(found_.end(), std::make_move_iterator(files.begin()),
+                      std::make_move_iterator(files.end()));
+        for (const std::string& name : folders)
+            AddFolder(dir + name + "/");
     }
-    const auto byName = [](const SourceFile& a, const SourceFile& b) {
-        return a.name < b.name;
-    };
-    std::sort(files.begin(), files.end(), byName);
-    std::sort(folders.begin(), folders.end());
-    found.insert(found.end(), std::make_move_iterator(files.begin()),
-                 std::make_move_iterator(files.end()));
-    for (const std::string& name : folders)
-        AddFolder(dir + name + "/", recurse, found, special);
-}
+
+    std::vector<SourceFile>& found() { return found_; }
+
+private:
+    void Note(const std::string& path) { notes_->specialFiles.push_back(path); }
+
+    GatherRules rules_;
+    GatherNotes* notes_;
+    std::string realTop_;
+    std::set<std::pair<dev_t, ino_t>> entered_;
+    std::vector<SourceFile> found_;
+};
 
 } // namespace
 
@@ -92,25 +155,44 @@ bool IsPageName(const std::string& name) {
     return extension == ".htm" || extension == ".html";
 }
 
-std::vector<std::string> FolderPages(const std::string& folder, bool recurse) {
-    std::vector<SourceFile> found;
+std::optional<std::string> OutsideTarget(const std::string& path, const std::string& folder) {
+    const std::optional<std::string> real = RealPath(folder);
+    return real ? OutsideOf(path, *real == "/" ? *real : *real + '/') : std::nullopt;
+}
+
+std::vector<std::string> FolderPages(const std::string& folder, bool recurse, bool followLinks) {
     if (folder.empty() || !DirectoryExists(folder))
         return {};
     const std::string top = folder.back() == '/' ? folder : folder + "/";
-    AddFolder(top, recurse, found);
+    GatherNotes notes;
+    Gathering gathering(top, {recurse, followLinks, std::nullopt}, &notes);
+    gathering.AddFolder(top);
     std::vector<std::string> pages;
-    for (const SourceFile& file : found)
+    for (const SourceFile& file : gathering.found())
         if (IsPageName(file.name))
             pages.push_back(file.name.substr(top.size()));
     return pages;
 }
 
-std::vector<SourceFile> GatherFiles(const CompilerSettings& settings,
-                                    std::vector<std::string>* specialFiles) {
+std::vector<SourceFile> GatherFiles(const CompilerSettings& settings, GatherNotes* notes,
+                                    const std::string& ownFolder) {
+    GatherNotes ignored;
+    GatherNotes& noted = notes ? *notes : ignored;
     std::vector<SourceFile> found;
     const std::string& dir = settings.sourceDir;
-    if (!dir.empty() && DirectoryExists(dir))
-        AddFolder(dir.back() == '/' ? dir : dir + "/", settings.recurse, found, specialFiles);
+    if (!dir.empty() && DirectoryExists(dir)) {
+        GatherRules rules{settings.recurse, settings.followLinks, std::nullopt};
+        struct stat own {};
+        if (!ownFolder.empty() && ::stat(ownFolder.c_str(), &own) == 0)
+            rules.ownFolder = std::make_pair(own.st_dev, own.st_ino);
+        const std::string top = dir.back() == '/' ? dir : dir + "/";
+        Gathering gathering(top, rules, &noted);
+        gathering.AddFolder(top);
+        found = std::move(gathering.found());
+        std::sort(noted.specialFiles.begin(), noted.specialFiles.end());
+        std::sort(noted.outsideLinks.begin(), noted.outsideLinks.end(),
+                  [](const OutsideLink& a, const OutsideLink& b) { return a.link < b.link; });
+    }
 
     for (const auto* pictures : {&settings.focusPictures, &settings.noFocusPictures})
         for (const std::string& picture : *pictures) {

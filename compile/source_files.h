@@ -44,16 +44,37 @@ struct SourceFile {
     }
 };
 
+// A link that leads out of the folder it was found in, to a file or folder elsewhere.
+struct OutsideLink {
+    std::string link;   // the link's path
+    std::string target; // where it leads, links followed to the end
+};
+
+// What a gathering saw and left out, each list in order of the paths.
+struct GatherNotes {
+    std::vector<std::string> specialFiles; // pipes, sockets and devices, and links to them
+    std::vector<OutsideLink> outsideLinks; // unless settings.followLinks
+};
+
 // In this order: every file of the compile directory (of its subdirectories too when
 // `recurse` is set; hidden files and folders included), the bare names of the button
 // pictures, then the logo and the click sound under their full names with their bare names
 // as archive names, each marked as gathered. A compile directory that does not exist and blank
 // fields add nothing.
-// Only regular files are listed, each with its facts; links to folders are not followed, so no
-// folder is searched twice. The pictures, the logo and the click sound carry no facts. The
-// pipes, sockets and devices of the folders (and links to them) go to `specialFiles` when given.
-std::vector<SourceFile> GatherFiles(const CompilerSettings& settings,
-                                    std::vector<std::string>* specialFiles = nullptr);
+// Only regular files are listed, each with its facts. A link whose target lies inside the
+// compile directory counts as that file; a link to a folder inside it is not followed, since
+// its files are gathered where they lie. A link that leads out of the compile directory is
+// left out and noted, unless settings.followLinks, when its file, or its folder's files with
+// `recurse`, are gathered under the link's path; no folder is entered twice, so that a link
+// to a folder above never loops. The pipes, sockets and devices of the folders are noted, not
+// listed. The folder `ownFolder` (the compile's work folder), told by what it is and not by
+// its name, is never entered. The pictures, the logo and the click sound carry no facts.
+std::vector<SourceFile> GatherFiles(const CompilerSettings& settings, GatherNotes* notes = nullptr,
+                                    const std::string& ownFolder = "");
+
+// Where `path` leads, every link followed, when that lies outside `folder` (its links followed
+// too): a link out of it; none for a path that stays inside it or leads nowhere.
+std::optional<std::string> OutsideTarget(const std::string& path, const std::string& folder);
 
 // The file's extension from its last '.', in lower case; empty without one.
 std::string LowerExtension(const std::string& name);
@@ -61,9 +82,9 @@ std::string LowerExtension(const std::string& name);
 // A page: a name ending in ".htm" or ".html", in any letter case.
 bool IsPageName(const std::string& name);
 
-// The pages of a folder (of its sub-folders too when `recurse` is set), by their paths inside
-// it: those at the top first, then each sub-folder's, in name order. None for a folder that is
-// not there.
-std::vector<std::string> FolderPages(const std::string& folder, bool recurse);
+// The pages of a folder that a compile gathers (with the sub-folders' when `recurse` is set,
+// through links that lead out of it when `followLinks` is), by their paths inside it: those at
+// the top first, then each sub-folder's, in name order. None for a folder that is not there.
+std::vector<std::string> FolderPages(const std::string& folder, bool recurse, bool followLinks);
 
 } // namespace paginor

@@ -358,6 +358,7 @@ CompilerSettings CompilerWindow::Settings() const {
 
     s.sourceDir = Text(sourceDirField_);
     s.recurse = recurseBox_->isChecked();
+    s.followLinks = followLinksBox_->isChecked();
     s.encrypt = encryptBox_->isChecked();
     s.portable = portableBox_->isChecked();
     s.targetFile = Text(targetField_);
@@ -396,6 +397,7 @@ void CompilerWindow::ShowSettings(const CompilerSettings& s) {
 
     SetText(sourceDirField_, s.sourceDir);
     recurseBox_->setChecked(s.recurse);
+    followLinksBox_->setChecked(s.followLinks);
     encryptBox_->setChecked(s.encrypt);
     portableBox_->setChecked(s.portable);
     SetText(targetField_, s.targetFile);
@@ -464,7 +466,7 @@ void CompilerWindow::Compile() {
 
 void CompilerWindow::PickStartPage() {
     const std::vector<std::string> pages =
-        FolderPages(Text(sourceDirField_), recurseBox_->isChecked());
+        FolderPages(Text(sourceDirField_), recurseBox_->isChecked(), followLinksBox_->isChecked());
     StartPagePicker picker(pages, Text(startPageEdit_), this);
     if (picker.exec() == QDialog::Accepted && !picker.Picked().empty())
         SetText(startPageEdit_, picker.Picked());

@@ -147,6 +147,7 @@ private:
     QPushButton* viewerPanelButton_ = nullptr;
     FileField* sourceDirField_ = nullptr;
     QCheckBox* recurseBox_ = nullptr;
+    QCheckBox* followLinksBox_ = nullptr;
     QCheckBox* encryptBox_ = nullptr;
     QCheckBox* portableBox_ = nullptr;
     SourceListBox* fileList_ = nullptr;

@@ -132,6 +132,12 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                            "Check this box if you want to collect files from all the directories "
                            "nested within the selected directory above.",
                            panel);
+    followLinksBox_ = CheckBox("FollowLinksCheckBox", "Follow links out of the folder",
+                               "Check this box to pack the files and folders that links in the "
+                               "directory above lead to elsewhere.\r\nLeft unchecked, such "
+                               "links are left out, each with a line in the report,\r\nso that "
+                               "a link to a private file never goes into a book unnoticed.",
+                               panel);
     encryptBox_ = CheckBox("CheckBox16", "Encrypt HTML",
                            "Encrypt the HTML text files before compressing them.\r\nThis is a "
                            "security option protect your HTML code and text.\r\nNote: Depending "
@@ -145,6 +151,7 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
                             "installed.\r\nNote: this adds about 95 MB to the executable.",
                             panel);
     layout->addWidget(recurseBox_);
+    layout->addWidget(followLinksBox_);
     layout->addWidget(encryptBox_);
     layout->addWidget(portableBox_);
 

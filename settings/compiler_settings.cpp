@@ -143,6 +143,7 @@ CompilerSettings LoadSettings(const std::string& fileName, const CompilerSetting
     s.sourceDir = ReadText(Compiler, "Source", "");
     s.targetFile = ReadText(Compiler, "Exe", "");
     s.recurse = ReadFlag(Compiler, "Recurse", true);
+    s.followLinks = ReadFlag(Compiler, "FollowLinks", false);
     s.encrypt = ReadFlag(Compiler, "Encrypt", false);
     s.portable = ReadFlag(Compiler, "Portable", false);
     IniClose();
@@ -218,6 +219,7 @@ void WriteSettings(const std::string& fileName, CompilerSettings& s, Copy copy) 
         WriteText(Compiler, "Source", s.sourceDir);
         WriteFileName(Compiler, "Exe", s.targetFile, false);
         WriteFlag(Compiler, "Recurse", s.recurse);
+        WriteFlag(Compiler, "FollowLinks", s.followLinks);
         WriteFlag(Compiler, "Encrypt", s.encrypt);
         WriteFlag(Compiler, "Portable", s.portable);
     }

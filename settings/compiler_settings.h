@@ -56,8 +56,11 @@ struct CompilerSettings {
     bool clickSound = true;     // CheckBox17
 
     // FILES panel
-    std::string sourceDir;                   // DirectoryEdit1
-    bool recurse = true;                     // CheckBox7
+    std::string sourceDir; // DirectoryEdit1
+    bool recurse = true;   // CheckBox7
+    // Links in the folder that lead out of it are packed too; without it they are left out,
+    // so that a link to a private file never goes into a book unnoticed.
+    bool followLinks = false;
     bool encrypt = false;                    // CheckBox16
     bool portable = false;                   // the book carries the viewer's libraries
     std::string targetFile;                  // FilenameEdit1

@@ -301,6 +301,70 @@ TEST_F(CompileBookTest, StrictStopsAtAnyProblemBeforeTheBookIsWritten) {
     EXPECT_TRUE(broken) << ReportText(report_);
 }
 
+// Links that lead out of the book's folder, and a dropped one that leads out of its own: left
+// out with one line each, however often pages refer to them, while a missing page still gets
+// its line; followed, they go into the book.
+TEST_F(CompileBookTest, LinksLeadingOutAreLeftOutWithOneLineEachUnlessFollowed) {
+    dir_.Write("private/secret.txt", "key");
+    dir_.Write("shared/lib/jquery.js", "x");
+    fs::create_symlink(dir_ / "private/secret.txt", book_ + "/notes.txt");
+    fs::create_directory_symlink(dir_ / "shared", book_ + "/static");
+    fs::create_symlink("../images/lighthouse.gif", book_ + "/chapters/cover.gif");
+    fs::create_directory(dir_ / "dropped");
+    fs::create_symlink(dir_ / "private/secret.txt", dir_ / "dropped/extra.txt");
+    dir_.Write("book/refers.html", "<a href=notes.txt>n</a><script src=static/lib/jquery.js>"
+                                   "</script>\n<script src=\"static/lib/jquery.js\"></script>"
+                                   "<a href=gone.html>g</a>");
+    dir_.Write("book/chapters/refers.html",
+               "<a href=\"../notes.txt#top\">n</a><img src=\"../static/lib/\">");
+    const std::string real = fs::canonical(dir_.path()).string();
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "followed" : "left out");
+        settings_.followLinks = follow;
+        // A dropped file inside the compile folder is judged by that folder, and told once.
+        files_ = {{dir_ / "dropped/extra.txt", ""},
+                  {book_ + "/notes.txt", ""},
+                  {book_ + "/chapters/cover.gif", ""}};
+        ASSERT_EQ(Compile(), CompileEnd::Written);
+        std::map<ProblemKind, std::vector<std::string>> told;
+        for (const Problem& problem : report_.problems)
+            told[problem.kind].push_back(ProblemLine(problem));
+        EXPECT_EQ(told[ProblemKind::BrokenLink].size(), 1u) << ReportText(report_);
+        const std::map<std::string, std::string> stored = ByName(test::ReadBookEntries(Ebook()));
+        if (follow) {
+            EXPECT_TRUE(told[ProblemKind::OutsideLink].empty()) << ReportText(report_);
+            EXPECT_EQ(stored.at("book/notes.txt"), "key");
+            EXPECT_EQ(stored.at("book/static/lib/jquery.js"), "x");
+            EXPECT_EQ(stored.at("extra.txt"), "key");
+            EXPECT_EQ(stored.at("book/chapters/cover.gif"), before_.at("images/lighthouse.gif"));
+            continue;
+        }
+        const std::string packs =
+            ": left out; \"Follow links out of the folder\" (--follow-links) packs it";
+        EXPECT_EQ(
+            told[ProblemKind::OutsideLink],
+            (std::vector<std::string>{book_ + "/notes.txt: outside link: a link to " + real +
+                                          "/private/secret.txt, outside the compile folder" + packs,
+                                      book_ + "/static: outside link: a link to " + real +
+                                          "/shared, outside the compile folder" + packs,
+                                      dir_ / "dropped/extra.txt: outside link: a link to " + real +
+                                          "/private/secret.txt, outside its folder" + packs}));
+        for (const auto& [name, bytes] : stored)
+            EXPECT_TRUE(bytes != "key" && bytes != "x") << name;
+        EXPECT_EQ(stored.at("book/chapters/cover.gif"), before_.at("images/lighthouse.gif"));
+    }
+}
+
+// A TMPDIR inside the compile folder: the compile's own work files never go into the book.
+TEST_F(CompileBookTest, WorkFolderInsideTheCompileFolderIsNotPacked) {
+    fs::create_directory(book_ + "/tmp");
+    const test::ScopedEnv inside{"TMPDIR", (book_ + "/tmp").c_str()};
+    ASSERT_EQ(Compile(), CompileEnd::Written);
+    for (const test::BookEntry& entry : test::ReadBookEntries(Ebook()))
+        EXPECT_EQ(entry.name.find("book/tmp/"), std::string::npos) << entry.name;
+    EXPECT_TRUE(fs::is_empty(book_ + "/tmp"));
+}
+
 TEST_F(CompileBookTest, SettingThatCannotBeSavedStopsBeforeAnything) {
     settings_.passwordRequired = true;
     settings_.password = "x\xC3\xB1"; // enciphers to a byte a settings file cannot keep

@@ -212,6 +212,8 @@ TEST_F(CompileCommandTest, FailuresExitNonZeroWithTheReason) {
     for (const Case& c : std::vector<Case>{
              {"--source book --target book/index.html", "", 1,
               "error: Target file to create is one of the book's files - book/index.html"},
+             {"--source book --target out", "", 1,
+              "error: Target file to create is a folder - out"},
              {"--source book --target ''", "", 1,
               "error: Please specify the e-book file to create"},
              {kBookOptions + " --settings none.ini", "", 1, "none.ini: it does not exist"},
@@ -261,6 +263,8 @@ TEST_F(CompileCommandTest, TargetsThatAreNoRegularFileAreRefusedAndStay) {
         EXPECT_NE(compiled.output.find("Target file to create is " + c.kind + " - " + c.target),
                   std::string::npos)
             << compiled.output;
+        // The refusal alone: no advice that fits another ending.
+        EXPECT_EQ(compiled.output.find("No e-book written"), std::string::npos) << compiled.output;
         const test::CommandResult exported =
             test::RunCommand("timeout 120 " + test::ShellQuoted(ebook) + " --export-pdf " +
                              test::ShellQuoted(dir_ / c.target));

@@ -38,8 +38,13 @@ TEST(CompileOptions, OverrideTheSettingsTheyName) {
                       s.underlineLinks, s.clickSound, s.keepReaderPlace})
         EXPECT_FALSE(flag);
     EXPECT_TRUE(s.encrypt && s.portable);
-    s = Parsed({"--recurse", "--no-encrypt", "--printing", "--menu", "--no-portable"}, s);
-    EXPECT_TRUE(s.recurse && !s.encrypt && s.printing && s.fullMenu && !s.portable);
+    EXPECT_FALSE(s.followLinks);
+    s = Parsed(
+        {"--recurse", "--no-encrypt", "--printing", "--menu", "--no-portable", "--follow-links"},
+        s);
+    EXPECT_TRUE(s.recurse && !s.encrypt && s.printing && s.fullMenu && !s.portable &&
+                s.followLinks);
+    EXPECT_FALSE(Parsed({"--no-follow-links"}, s).followLinks);
 
     struct SizeCase {
         const char* value;

@@ -107,10 +107,11 @@ TEST(FolderPages, ListsThePagesAtTheTopFirst) {
     test::ScratchDir dir;
     for (const char* file : {"z.html", "b/a.htm", "a/x.HTML", "a/y.txt", "index.html"})
         dir.Write(file, "x");
-    EXPECT_EQ(FolderPages(dir.path(), true),
+    EXPECT_EQ(FolderPages(dir.path(), true, false),
               (std::vector<std::string>{"index.html", "z.html", "a/x.HTML", "b/a.htm"}));
-    EXPECT_EQ(FolderPages(dir.path(), false), (std::vector<std::string>{"index.html", "z.html"}));
-    EXPECT_TRUE(FolderPages(dir.path() + "/none", true).empty());
+    EXPECT_EQ(FolderPages(dir.path(), false, false),
+              (std::vector<std::string>{"index.html", "z.html"}));
+    EXPECT_TRUE(FolderPages(dir.path() + "/none", true, false).empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "scratch_dir.h"
 #include "source_files.h"
+#include "text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ void PrintTo(const SourceFile& f, std::ostream* os) {
 }
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A small site with hidden files and folders, a nested folder, and a link back to its own
 // top that a careless scan would follow for ever.
@@ -52,9 +55,103 @@ TEST_F(GatherFilesTest, WithRecursionEveryFolderAtAnyDepthHiddenOnesIncluded) {
 TEST_F(GatherFilesTest, PipesAndDevicesAreToldNotListed) {
     ASSERT_EQ(::mkfifo(Site("img/pipe").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/null", Site("null.html"));
-    std::vector<std::string> special;
-    EXPECT_EQ(GatherFiles(settings_, &special).size(), 6u);
-    EXPECT_EQ(special, (std::vector<std::string>{Site("null.html"), Site("img/pipe")}));
+    GatherNotes notes;
+    EXPECT_EQ(GatherFiles(settings_, &notes).size(), 6u);
+    EXPECT_EQ(notes.specialFiles, (std::vector<std::string>{Site("img/pipe"), Site("null.html")}));
+    EXPECT_TRUE(notes.outsideLinks.empty());
+}
+
+// Links beside the site: one to a private file, one to a shared folder with a link back up to
+// the folder above the site (a loop once followed), and one to a file of the site itself.
+class GatherLinksTest : public GatherFilesTest {
+protected:
+    GatherLinksTest() {
+        site_.Write("private/secret.txt", "key");
+        site_.Write("shared/lib.js", "x");
+        fs::create_directory_symlink(site_.path(), site_ / "shared/up");
+        fs::create_symlink(site_ / "private/secret.txt", Site("key.txt"));
+        fs::create_directory_symlink(site_ / "shared", Site("shared"));
+        fs::create_symlink("a.gif", Site("img/same.gif"));
+    }
+
+    std::vector<std::string> Names(const std::vector<SourceFile>& files) const {
+        std::vector<std::string> names;
+        for (const SourceFile& file : files)
+            names.push_back(file.name.substr(Site("").size()));
+        return names;
+    }
+};
+
+TEST_F(GatherLinksTest, LinksLeadingOutAreLeftOutAndToldUnlessFollowed) {
+    const std::string real = fs::canonical(site_.path()).string();
+    const struct {
+        const char* name;
+        bool recurse, followLinks;
+        std::vector<std::string> gathered;
+        std::vector<std::string> told; // link, then where it leads
+    } cases[] = {
+        {"LeftOut",
+         true,
+         false,
+         {".hidden.html", "index.html", ".secret/b.html", "empty/.keep", "img/a.gif",
+          "img/same.gif", "img/deep/c.png"},
+         {"key.txt", real + "/private/secret.txt", "shared", real + "/shared"}},
+        // A folder link is not a folder to gather without recursion.
+        {"LeftOutWithoutRecursion",
+         false,
+         false,
+         {".hidden.html", "index.html"},
+         {"key.txt", real + "/private/secret.txt"}},
+        // The folder above is entered once, through the link, and the site not again.
+        {"Followed",
+         true,
+         true,
+         {".hidden.html", "index.html", "key.txt", ".secret/b.html", "empty/.keep", "img/a.gif",
+          "img/same.gif", "img/deep/c.png", "shared/lib.js", "shared/up/private/secret.txt"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.recurse = c.recurse;
+        settings_.followLinks = c.followLinks;
+        GatherNotes notes;
+        const std::vector<SourceFile> gathered = GatherFiles(settings_, &notes);
+        EXPECT_EQ(Names(gathered), c.gathered);
+        std::vector<std::string> told;
+        for (const OutsideLink& link : notes.outsideLinks) {
+            told.push_back(link.link.substr(Site("").size()));
+            told.push_back(link.target);
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(notes.specialFiles.empty());
+        for (const SourceFile& file : gathered) {
+            if (FilePart(file.name) == "key.txt") {
+                EXPECT_EQ(file.facts->size, 3u); // the file the link leads to
+            }
+        }
+    }
+}
+
+TEST_F(GatherLinksTest, OutsideTargetIsWhereALinkLeadsOutOfAFolder) {
+    const std::string real = fs::canonical(site_.path()).string();
+    EXPECT_EQ(OutsideTarget(Site("key.txt"), Site("")), real + "/private/secret.txt");
+    EXPECT_EQ(OutsideTarget(Site("shared/lib.js"), Site("")), real + "/shared/lib.js");
+    EXPECT_EQ(OutsideTarget(Site("key.txt"), site_.path()), std::nullopt);
+    EXPECT_EQ(OutsideTarget(Site("img/same.gif"), Site("img")), std::nullopt);
+    EXPECT_EQ(OutsideTarget(Site("index.html"), Site("")), std::nullopt);
+    EXPECT_EQ(OutsideTarget(Site("gone.html"), Site("")), std::nullopt);
+}
+
+// A work folder inside the compile folder (TMPDIR there) is told by what it is, whatever its
+// name.
+TEST_F(GatherFilesTest, TheCompilesOwnFolderIsNeverGathered) {
+    site_.Write("site/paginor-compile-1/PAGSET.CFG", "x");
+    fs::create_directory_symlink(Site("paginor-compile-1"), site_ / "work-link");
+    GatherNotes notes;
+    const std::vector<SourceFile> gathered = GatherFiles(settings_, &notes, site_ / "work-link/");
+    EXPECT_EQ(gathered.size(), 6u);
+    for (const SourceFile& file : gathered)
+        EXPECT_EQ(file.name.find("/paginor-compile-1/"), std::string::npos) << file.name;
 }
 
 TEST_F(GatherFilesTest, TrailingSlashOfTheFolderIsNotDoubled) {

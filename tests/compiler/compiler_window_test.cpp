@@ -128,6 +128,7 @@ TEST_F(CompilerWindowTest, ControlsCarryTheirNamesAndTexts) {
         {"Label7", "Compile Directory and Contents"},
         {"DirectoryEdit1", ""},
         {"CheckBox7", "Recurse Directories"},
+        {"FollowLinksCheckBox", "Follow links out of the folder"},
         {"CheckBox16", "Encrypt HTML"},
         {"Button3", "Open File Manager"},
         {"Label3", "Drag Files from the File Manager"},
@@ -288,9 +289,11 @@ TEST_F(CompilerWindowTest, ShowingLoadsTheSettingsFile) {
     const std::string settings = "[Security]\r\nPassword=" + EncipherLine("hush") +
                                  "\r\n[Window]\r\nCaption=Sea Stories\r\nWidth=800\r\n"
                                  "Height=500\r\n[Buttons]\r\nSearch=0\r\nExitText=Leave\r\n"
-                                 "ExitFocus=/art/x.bmp\r\n[Menu]\r\nStopText=Quiet\r\n";
+                                 "ExitFocus=/art/x.bmp\r\n[Menu]\r\nStopText=Quiet\r\n"
+                                 "[Compiler]\r\nFollowLinks=1\r\n";
     std::ofstream(SettingsFile(), std::ios::binary) << settings;
     form_->show();
+    EXPECT_TRUE(Find<QCheckBox>("FollowLinksCheckBox")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>("CheckBox3")->isChecked());
     EXPECT_EQ(Find<QLineEdit>("Edit5")->text(), "hush");
     EXPECT_EQ(Find<QLineEdit>("Edit4")->text(), "Sea Stories");
@@ -312,6 +315,7 @@ TEST_F(CompilerWindowTest, ShowingWithoutASettingsFileGivesDefaultsAndCreatesNon
                              "CheckBox2", "CheckBox4", "CheckBox5", "CheckBox8"})
         EXPECT_TRUE(Find<QCheckBox>(name)->isChecked()) << name;
     EXPECT_FALSE(Find<QCheckBox>("CheckBox16")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("FollowLinksCheckBox")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>("CheckBox3")->isChecked());
     EXPECT_EQ(Find<QLineEdit>("Edit4")->text(), "Paginor Viewer");
     EXPECT_TRUE(Find<QRadioButton>("RadioButton2")->isChecked());
@@ -366,10 +370,12 @@ TEST_F(CompilerWindowTest, CloseButtonSavesAndTheTitleBarAsksAboutChanges) {
 
     form_->show();
     Find<QLineEdit>("Edit4")->setText("Closed by the button");
+    Find<QCheckBox>("FollowLinksCheckBox")->setChecked(true);
     Click("Button4");
     EXPECT_FALSE(form_->isVisible());
     EXPECT_TRUE(dialogs_.questions.empty());
     EXPECT_EQ(Saved("Window", "Caption"), "Closed by the button");
+    EXPECT_EQ(Saved("Compiler", "FollowLinks"), "1");
 }
 
 // Each book may keep its settings in a file of its own: opened, saved as, and offered again.

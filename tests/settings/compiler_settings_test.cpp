@@ -22,9 +22,9 @@ std::string Describe(const CompilerSettings& s) {
         << "\npanel=" << s.panelVisible << "\nfullMenu=" << s.fullMenu << "\nlogo=" << s.logoFile
         << "\nunderline=" << s.underlineLinks << "\nsound=" << s.clickSoundFile
         << "\nclick=" << s.clickSound << "\nsource=" << s.sourceDir << "\nrecurse=" << s.recurse
-        << "\nencrypt=" << s.encrypt << "\nportable=" << s.portable << "\ntarget=" << s.targetFile
-        << "\nfirst=" << s.startPage << "\ncontents=" << s.contentsPage
-        << "\nkeepPlace=" << s.keepReaderPlace;
+        << "\nfollowLinks=" << s.followLinks << "\nencrypt=" << s.encrypt
+        << "\nportable=" << s.portable << "\ntarget=" << s.targetFile << "\nfirst=" << s.startPage
+        << "\ncontents=" << s.contentsPage << "\nkeepPlace=" << s.keepReaderPlace;
     for (bool shown : s.buttonsShown)
         out << "\nshown=" << shown;
     for (size_t i = 0; i < ButtonCount; ++i)
@@ -62,6 +62,7 @@ CompilerSettings EveryFieldChanged() {
     s.clickSound = false;
     s.sourceDir = "/home/author/site";
     s.recurse = false;
+    s.followLinks = true;
     s.encrypt = true;
     s.targetFile = "/home/author/book.exe";
     s.startPage = "start.htm";
@@ -143,7 +144,8 @@ TEST(CompilerSettings, FileWrittenFromNothingHoldsEveryKeyInOrder) {
         "\r\n[Logo]\r\nGif=\r\n"
         "\r\n[HTML]\r\nFirst=index.html\r\nUnderlineLinks=1\r\nContents=\r\n"
         "\r\n[Sound]\r\nMouseClickFile=\r\nMouseClick=1\r\n"
-        "\r\n[Compiler]\r\nSource=\r\nExe=\r\nRecurse=1\r\nEncrypt=0\r\nPortable=0\r\n";
+        "\r\n[Compiler]\r\nSource=\r\nExe=\r\nRecurse=1\r\nFollowLinks=0\r\nEncrypt=0\r\nPortable="
+        "0\r\n";
     EXPECT_EQ(dir.Read("FOLIVANT.INI"), expected);
 }
 
@@ -152,6 +154,7 @@ TEST(CompilerSettings, MissingFileGivesDefaultsAndIsNotCreated) {
     CompilerSettings before;
     before.caption = "changed";
     before.password = "kept as it was";
+    before.followLinks = true; // a file of an older compiler has no key for it: off
     const CompilerSettings s = LoadSettings(dir / "FOLIVANT.INI", before);
     EXPECT_FALSE(FileExists(dir / "FOLIVANT.INI"));
     EXPECT_EQ(s.contactText, "Unspecified");
@@ -166,6 +169,7 @@ TEST(CompilerSettings, MissingFileGivesDefaultsAndIsNotCreated) {
     for (bool shown : s.buttonsShown)
         EXPECT_TRUE(shown);
     EXPECT_FALSE(s.encrypt);
+    EXPECT_FALSE(s.followLinks);
     EXPECT_EQ(s.startPage, "index.html");
     EXPECT_EQ(s.menuTexts[7], "Copy to Clipboard");
     EXPECT_EQ(s.buttonTexts[6], "Exit");
