@@ -1,8 +1,10 @@
 #include "book_page.h"
 
 #include "book_scheme.h"
+#include "fetch_fallback.h"
 
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScriptCollection>
 
 namespace paginor {
 
@@ -19,6 +21,7 @@ bool LeavesTheBook(const QUrl& url) {
 BookPage::BookPage(QWebEngineProfile* profile, BookSchemeHandler* scheme, LinkHandler linkClicked,
                    QObject* parent)
     : QWebEnginePage(profile, parent), scheme_(scheme), linkClicked_(std::move(linkClicked)) {
+    scripts().insert(FetchFallbackScript());
     // The book has one window: target="_blank" and window.open show their page here.
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) {

@@ -225,6 +225,26 @@ TEST(ViewerLinks, ALinkToAMissingPageSaysSoAndThePageStays) {
               before + "|Start");
 }
 
+// Documentation built with Sphinx reads its search results' summaries with fetch(), which
+// Chromium refuses for the book's own scheme.
+TEST(ViewerPages, FetchReadsTheBooksOwnFiles) {
+    test::ScratchDir dir;
+    const std::string book = test::MakeEbook(
+        dir, "Book",
+        {{"index.html", "<p>Start</p><script>var got = [];"
+                        "fetch('notes/summary.txt').then(r => r.text())"
+                        ".then(t => got[0] = t, e => got[0] = 'failed');"
+                        "fetch(new Request('notes/gone.txt')).then(r => got[1] = 'answered',"
+                        " e => got[1] = 'refused');</script>"},
+         {"notes/summary.txt", "urlopen opens a URL"}});
+    test::ScriptedDialogs dialogs;
+    ViewerWindow form(dialogs, {book, std::nullopt, nullptr});
+    ASSERT_TRUE(WaitForLoad(form));
+    EXPECT_EQ(WaitForScript(form, "got.join('|')", "urlopen opens a URL|refused"),
+              "urlopen opens a URL|refused");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // A page reaches the book's own files, and those beside a file the reader opened; any other
 // file of the reader's counts as missing.
 TEST(ViewerPages, LoadOnlyFilesOfTheBookOrBesideAFileTheReaderOpened) {
