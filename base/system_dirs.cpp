@@ -29,7 +29,10 @@ std::string HomeDirectory() {
     return home;
 }
 
+// With the folders above it that are missing, as the XDG base directories ask.
 void MakeDirectory(const std::string& path) {
+    for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+        ::mkdir(path.substr(0, end).c_str(), 0700);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         throw FileErrorFromErrno("Cannot create directory", path);
 }
@@ -72,18 +75,14 @@ std::string SettingsFolder() {
 
 std::string WindowsDirectory() {
     const std::string dir = SettingsFolder();
-    MakeDirectory(dir.substr(0, dir.rfind('/')));
     MakeDirectory(dir);
     return dir;
 }
 
 std::string StateDirectory() {
     std::string base = WithoutTrailingSlash(Environment("XDG_STATE_HOME"));
-    if (base.empty()) {
-        const std::string home = HomeDirectory();
-        MakeDirectory(home + "/.local");
-        base = home + "/.local/state";
-    }
+    if (base.empty())
+        base = HomeDirectory() + "/.local/state";
     MakeDirectory(base);
     return PrivateDirectory(base + "/paginor");
 }

@@ -20,9 +20,10 @@ mode_t Mode(const std::string& path) {
 
 TEST(SystemDirs, SettingsFolderIsMadePrivateUnderXdgConfigHome) {
     test::ScratchDir dir;
-    ::setenv("XDG_CONFIG_HOME", (dir / "config/").c_str(), 1);
+    // A folder named there that does not exist yet is made, with those above it.
+    ::setenv("XDG_CONFIG_HOME", (dir / "home/config/").c_str(), 1);
     const std::string folder = WindowsDirectory();
-    EXPECT_EQ(folder, dir / "config/paginor");
+    EXPECT_EQ(folder, dir / "home/config/paginor");
     EXPECT_EQ(Mode(folder), 0700u);
     EXPECT_EQ(WindowsDirectory(), folder);
 }
