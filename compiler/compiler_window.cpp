@@ -42,7 +42,9 @@ namespace {
 constexpr int kFilesWidth = 242;
 constexpr int kViewerWidth = 481;
 constexpr int kAllWidth = 692;
-constexpr int kHeight = 460; // below the menu bar
+// Below the menu bar; the file list, the Add Files row and the links check box share it, and
+// the list shows five rows.
+constexpr int kHeight = 540;
 constexpr char kDefaultSettingsName[] = "FOLIVANT.INI";
 
 std::string RecentSettingsList() {

@@ -203,7 +203,7 @@ TEST_F(CompilerWindowTest, PanelButtonsChangeTheWidth) {
     };
     // The menu bar stands above the panels, which keep their height.
     const int height = form_->height();
-    EXPECT_EQ(height, 460 + Find<QMenuBar>("MenuBar")->height());
+    EXPECT_EQ(height, 540 + Find<QMenuBar>("MenuBar")->height());
     EXPECT_EQ(form_->width(), 242);
     EXPECT_FALSE(reachable("Button6"));
     EXPECT_FALSE(reachable("Button8"));
