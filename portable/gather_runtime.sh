@@ -1,7 +1,8 @@
 #!/bin/sh
-# gather_runtime.sh VIEWER_IMAGE FOLDER: gathers from this machine's packages what the viewer
-# needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or ICU into FOLDER:
-#   bin/browser            the viewer
+# gather_runtime.sh VIEWER_IMAGE XKB_DATA_ROOT FOLDER: gathers from this machine's packages what
+# the viewer needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or ICU into FOLDER:
+#   bin/browser            the viewer, which loads lib/XKB_DATA_ROOT (the build's
+#                          libpaginor-xkb-data-root.so) first
 #   libexec/               QtWebEngineProcess, Chromium's helper
 #   lib/                   the libraries of both and of the plugins, under their sonames
 #   plugins/               the Qt plugins the viewer uses
@@ -12,12 +13,15 @@
 #                          system without a desktop: the launcher uses a library only where the
 #                          system's loader cannot find it, the fonts where there is no font
 #                          configuration
+#   share/xkb/             the keyboard layouts, for a system with X but without them (the
+#                          launcher then points XKB_CONFIG_ROOT at them)
 # Each program and library finds the others by its RPATH, so nothing leaks into programs the
 # viewer starts; bin/qt.conf and libexec/qt.conf point Qt at the folder.
 set -eu
 
 viewer=$1
-out=$2
+xkb_data_root=$2
+out=$3
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
 # Never carried: the C library, the C++ runtime, and what every Debian system has because dpkg
@@ -140,6 +144,9 @@ rm -r "$icu_work"
 for elf in "$out"/bin/browser "$out"/libexec/QtWebEngineProcess; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$elf"
 done
+# Among the viewer's own libraries, so that it comes before libxkbcommon, which they need.
+cp "$xkb_data_root" "$out/lib/"
+patchelf --add-needed "$(basename "$xkb_data_root")" "$out/bin/browser"
 for elf in "$out"/lib/*.so*; do
   patchelf --force-rpath --set-rpath '$ORIGIN' "$elf"
 done
@@ -147,6 +154,13 @@ for elf in "$out"/plugins/*/*; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$elf"
 done
 chmod 0644 "$out"/lib/*.so* "$out"/lib/fallback/*/* "$out"/plugins/*/*
+
+# The keyboard layouts of every language, with the rules that X servers name (evdev, and base
+# of older ones); libxkbcommon never reads the geometry, nor the lists of layouts for people.
+mkdir -p "$out/share/xkb/rules"
+cp -rL /usr/share/X11/xkb/compat /usr/share/X11/xkb/keycodes /usr/share/X11/xkb/symbols \
+  /usr/share/X11/xkb/types "$out/share/xkb/"
+cp /usr/share/X11/xkb/rules/evdev /usr/share/X11/xkb/rules/base "$out/share/xkb/rules/"
 
 # Fonts for a system that has none: DejaVu, found beside their configuration.
 for font in DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSansMono; do
