@@ -1,6 +1,8 @@
 #!/bin/sh
-# gather_runtime.sh VIEWER_IMAGE XKB_DATA_ROOT FOLDER: gathers from this machine's packages what
-# the viewer needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or ICU into FOLDER:
+# gather_runtime.sh VIEWER_IMAGE XKB_DATA_ROOT FOLDER MIDI_FOLDER: gathers from this machine's
+# packages what the viewer needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or
+# ICU into MIDI_FOLDER, for books that hold MIDI music, and the same without what only MIDI music
+# needs into FOLDER, for all others (see the end):
 #   bin/browser            the viewer, which loads lib/XKB_DATA_ROOT (the build's
 #                          libpaginor-xkb-data-root.so) first
 #   libexec/               QtWebEngineProcess, Chromium's helper
@@ -21,7 +23,8 @@ set -eu
 
 viewer=$1
 xkb_data_root=$2
-out=$3
+lean=$3
+out=$4
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
 # Never carried: the C library, the C++ runtime, and what every Debian system has because dpkg
@@ -100,20 +103,27 @@ rm "$out/.libs"
 # What needs the carried copies: the runtime's own programs, libraries and plugins ("*"), and
 # each copy in turn. The launcher puts a copy's folder on the library path only where the
 # system's loader cannot find the library.
-carried() {
-  readelf -dW "$@" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u | while read -r soname; do
-    if [ -d "$out/lib/fallback/$soname" ]; then printf ' %s' "$soname"; fi
+needed() { # the sonames the ELF files need
+  readelf -dW "$@" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u
+}
+carried() { # the sonames the ELF files need of the copies in $runtime/lib/fallback
+  needed "$@" | while read -r soname; do
+    if [ -d "$runtime/lib/fallback/$soname" ]; then printf ' %s' "$soname"; fi
   done
 }
-{
-  echo "*:$(carried "$out"/bin/browser "$out"/libexec/QtWebEngineProcess "$out"/lib/*.so* \
-    "$out"/plugins/*/*)"
-  for copy in "$out"/lib/fallback/*/; do
-    soname=$(basename "$copy")
-    echo "$soname:$(carried "$copy/$soname")"
-  done
-} > "$out/lib/fallback.needs"
-mv "$out/lib/fallback.needs" "$out/lib/fallback/needs"
+write_needs() { # RUNTIME
+  runtime=$1
+  {
+    echo "*:$(carried "$runtime"/bin/browser "$runtime"/libexec/QtWebEngineProcess \
+      "$runtime"/lib/*.so* "$runtime"/plugins/*/*)"
+    for copy in "$runtime"/lib/fallback/*/; do
+      soname=$(basename "$copy")
+      echo "$soname:$(carried "$copy/$soname")"
+    done
+  } > "$runtime/lib/fallback.needs"
+  mv "$runtime/lib/fallback.needs" "$runtime/lib/fallback/needs"
+}
+write_needs "$out"
 
 # ICU's data without the locales' own names and formats (currencies, languages, regions, units,
 # time zones, spelled-out numbers, collation rules), English aside: more than half its size.
@@ -189,3 +199,31 @@ Data = .
 Translations = translations
 EOF
 done
+
+# Books without MIDI music: fluidsynth (which SDL_mixer needs by name) gives way to a library
+# whose synthesizer is never made, so that SDL_mixer plays no MIDI music, and what only
+# fluidsynth needed (libinstpatch, JACK, Berkeley DB, readline, their fallbacks) and the sound
+# font stay out.
+rm -rf "$lean"
+cp -a "$out" "$lean"
+rm -r "$lean/share/sounds"
+stub=$(mktemp -d)
+readelf -W --dyn-syms "$lean/lib/libSDL2_mixer-2.0.so.0" |
+  awk '$7 == "UND" && $8 ~ /fluid_/ { sub(/@.*/, "", $8); print "void *" $8 "(void) { return 0; }" }' \
+  > "$stub/fluidsynth.c"
+cc -shared -fPIC -Wl,-soname,libfluidsynth.so.3 -o "$lean/lib/libfluidsynth.so.3" "$stub/fluidsynth.c"
+rm -r "$stub"
+chmod 0644 "$lean/lib/libfluidsynth.so.3"
+while :; do
+  needed "$lean"/bin/browser "$lean"/libexec/QtWebEngineProcess "$lean"/lib/*.so* \
+    "$lean"/lib/fallback/*/*.so* "$lean"/plugins/*/* > "$lean/.needed"
+  unused=$(cd "$lean/lib" && for lib in *.so* fallback/*/*.so*; do
+    grep -qxF "$(basename "$lib")" "$lean/.needed" || echo "$lib"
+  done)
+  rm "$lean/.needed"
+  [ -n "$unused" ] || break
+  for lib in $unused; do
+    case $lib in fallback/*) rm -r "$lean/lib/$(dirname "$lib")" ;; *) rm "$lean/lib/$lib" ;; esac
+  done
+done
+write_needs "$lean"
