@@ -128,7 +128,10 @@ write_needs "$out"
 # ICU's data without the locales' own names and formats (currencies, languages, regions, units,
 # time zones, spelled-out numbers, collation rules), English aside: more than half its size.
 # Pages that ask JavaScript's Intl for another language get English names and formats; breaking
-# text into lines and words, converters and normalization stay whole.
+# text into lines and words and normalization stay whole. Of the converters, only those of the
+# encodings that web pages may be written in (the WHATWG Encoding Standard's, and Big5-HKSCS and
+# Korean's windows-949 beside theirs) stay: a page in another, EBCDIC or an old IBM code page,
+# is read as windows-1252, as browsers do.
 icu_data=$(ls "$out"/lib/libicudata.so.*)
 icu_work=$(mktemp -d)
 symbol=$(readelf -Ws "$icu_data" | awk '$8 ~ /^icudt[0-9]+_dat$/ { print $8, $2, $3; exit }')
@@ -144,8 +147,31 @@ trees='((curr|lang|region|unit|zone|rbnf|coll)/)?'
 icupkg -l "$icu_work/${entry}l.dat" |
   grep -E "^$trees[a-z]{2,3}(_[A-Za-z0-9]*)*\.res$" |
   grep -vE "^${trees}en(_[A-Za-z0-9]*)*\.res$" > "$icu_work/remove.txt"
-# icupkg takes a list of items only from a file named *.txt.
-icupkg -r "$icu_work/remove.txt" "$icu_work/${entry}l.dat" "$icu_work/data/${entry}l.dat"
+web_encodings='ibm866 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5 iso-8859-6 iso-8859-7 iso-8859-8
+  iso-8859-10 iso-8859-13 iso-8859-14 iso-8859-15 iso-8859-16 koi8-r koi8-u macintosh windows-874
+  windows-1250 windows-1251 windows-1252 windows-1253 windows-1254 windows-1255 windows-1256
+  windows-1257 windows-1258 x-mac-cyrillic gbk gb18030 big5 big5-hkscs euc-jp iso-2022-jp
+  shift_jis euc-kr windows-949'
+# uconv lists each converter at the start of a line and its names below it, indented.
+uconv --canon -l | awk -v names="$web_encodings" '
+  BEGIN { split(names, list); for (i in list) web[list[i]] = 1 }
+  /^[^ \t]/ { converter = $1 }
+  NF && web[tolower($1)] { print converter ".cnv" }' | sort -u > "$icu_work/web.txt"
+# ISO-2022-JP switches to the JIS X 0208 and 0212 tables.
+icupkg -l "$icu_work/${entry}l.dat" | grep '\.cnv$' | grep -v '^jisx-' |
+  grep -vxFf "$icu_work/web.txt" >> "$icu_work/remove.txt"
+# icupkg takes a list of items only from a file named *.txt. It names the items those kept build
+# on (GBK's and Big5's converters on IBM's), which then stay too.
+while ! icupkg -r "$icu_work/remove.txt" "$icu_work/${entry}l.dat" "$icu_work/data/${entry}l.dat" \
+  2> "$icu_work/refused"; do
+  sed -n 's/.* depends on missing item \(.*\)$/\1/p' "$icu_work/refused" > "$icu_work/needed"
+  if [ ! -s "$icu_work/needed" ]; then
+    cat "$icu_work/refused" >&2
+    exit 1
+  fi
+  grep -vxFf "$icu_work/needed" "$icu_work/remove.txt" > "$icu_work/left.txt"
+  mv "$icu_work/left.txt" "$icu_work/remove.txt"
+done
 genccode -q -a gcc -e "$entry" -d "$icu_work" "$icu_work/data/${entry}l.dat"
 cc -shared -nostdlib -Wl,-soname,"$(basename "$icu_data")" -Wl,-z,noexecstack \
   -o "$icu_data" "$icu_work/${entry}l_dat.S"
