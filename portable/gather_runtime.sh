@@ -181,7 +181,7 @@ for elf in "$out"/bin/browser "$out"/libexec/QtWebEngineProcess; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$elf"
 done
 # Among the viewer's own libraries, so that it comes before libxkbcommon, which they need.
-cp "$xkb_data_root" "$out/lib/"
+strip --strip-unneeded -o "$out/lib/$(basename "$xkb_data_root")" "$xkb_data_root"
 patchelf --add-needed "$(basename "$xkb_data_root")" "$out/bin/browser"
 for elf in "$out"/lib/*.so*; do
   patchelf --force-rpath --set-rpath '$ORIGIN' "$elf"
@@ -237,7 +237,7 @@ stub=$(mktemp -d)
 readelf -W --dyn-syms "$lean/lib/libSDL2_mixer-2.0.so.0" |
   awk '$7 == "UND" && $8 ~ /fluid_/ { sub(/@.*/, "", $8); print "void *" $8 "(void) { return 0; }" }' \
   > "$stub/fluidsynth.c"
-cc -shared -fPIC -Wl,-soname,libfluidsynth.so.3 -o "$lean/lib/libfluidsynth.so.3" "$stub/fluidsynth.c"
+cc -shared -fPIC -s -Wl,-soname,libfluidsynth.so.3 -o "$lean/lib/libfluidsynth.so.3" "$stub/fluidsynth.c"
 rm -r "$stub"
 chmod 0644 "$lean/lib/libfluidsynth.so.3"
 while :; do
