@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""What a portable e-book costs against an ordinary one: its size against the 75 MB goal, the time
+"""What a portable e-book costs against an ordinary one: its size against the 75 MB goal (with its
+MIDI music, and without, when it carries the runtime without fluidsynth), the time
 from starting it to its start page written by --export-pdf, on its first start (an empty cache:
 the runtime is unpacked) and on later starts, and the cache's size after books with three
 different runtimes have run (the cache keeps the two most recently used).
@@ -24,6 +25,7 @@ import time
 
 MB = 1000 * 1000
 GOAL_MB = 75
+MIDI_PATTERNS = ("*.mid", "*.midi", "*.rmi", "*.kar", "*.MID", "*.MIDI", "*.RMI", "*.KAR")
 
 
 def timed(command, env):
@@ -38,9 +40,10 @@ def folder_bytes(folder):
                for name in names if not os.path.islink(os.path.join(root, name)))
 
 
-def cache_after_three_runtimes(args, bindwork, work, env, pdf):
-    """Three runtimes that differ in one file, packed fast from the build's gathered tree, each
-    beside a copy of bindwork; a book of each is started in turn."""
+def cache_after_three_runtimes(args, bindwork, work, env, pdf, source):
+    """Three runtimes that differ in one file, packed fast from the build's gathered tree (the
+    runtime without fluidsynth), each beside a copy of bindwork; a book of each, from `source`
+    without MIDI music, is started in turn."""
     tree = os.path.join(os.path.dirname(os.path.abspath(args.bin)), "portable-runtime-tree")
     pack = os.path.join(os.path.abspath(args.bin), "pack_runtime")
     if not os.path.isdir(tree):
@@ -59,7 +62,7 @@ def cache_after_three_runtimes(args, bindwork, work, env, pdf):
             subprocess.run([pack, tree, os.path.join(folder, "portable-runtime"), "1"], check=True)
             book = os.path.join(folder, "book")
             subprocess.run([os.path.join(folder, "bindwork"), "compile", "--portable", "--source",
-                            os.path.abspath(args.book), "--target", book, "--start", "index.html",
+                            source, "--target", book, "--start", "index.html",
                             "--no-encrypt", "--no-password"], env=env, check=True,
                            stderr=subprocess.DEVNULL)
             timed([book, "--export-pdf", pdf], env)
@@ -85,18 +88,25 @@ def main():
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    XDG_CACHE_HOME=os.path.join(work, "cache"), TMPDIR=os.path.join(work, "tmp"),
                    QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1")
+        # The same book without its MIDI music carries the runtime without fluidsynth.
+        quiet = os.path.join(work, "without-midi")
+        shutil.copytree(os.path.abspath(args.book), quiet,
+                        ignore=shutil.ignore_patterns(*MIDI_PATTERNS))
         books = {}
-        for kind in ("ordinary", "portable"):
-            books[kind] = os.path.join(work, kind)
-            subprocess.run([bindwork, "compile", "--source", os.path.abspath(args.book),
+        for kind, source in (("ordinary", args.book), ("portable", args.book),
+                             ("portable without MIDI", quiet)):
+            books[kind] = os.path.join(work, kind.replace(" ", "-"))
+            subprocess.run([bindwork, "compile", "--source", os.path.abspath(source),
                             "--target", books[kind], "--start", "index.html", "--no-encrypt",
-                            "--no-password"] + (["--portable"] if kind == "portable" else []),
+                            "--no-password"] + (["--portable"] if kind != "ordinary" else []),
                            env=env, check=True, stderr=subprocess.DEVNULL)
         sizes = {kind: os.path.getsize(book) for kind, book in books.items()}
-        print(f"Portable e-books, {os.cpu_count()} cores, {args.runs} runs, book {args.book}")
-        print(f"size: ordinary {sizes['ordinary'] / MB:.1f} MB, portable "
-              f"{sizes['portable'] / MB:.1f} MB ({sizes['portable'] / 2**20:.1f} MiB), goal "
-              f"{GOAL_MB} MB: {'met' if sizes['portable'] < GOAL_MB * MB else 'missed'}")
+        print(f"Portable e-books, {os.cpu_count()} cores, {args.runs} runs, book {args.book}, "
+              f"load average {os.getloadavg()[0]:.2f}")
+        print(f"size: ordinary {sizes['ordinary'] / MB:.1f} MB, goal {GOAL_MB} MB")
+        for kind in ("portable", "portable without MIDI"):
+            print(f"  {kind:22} {sizes[kind] / MB:5.1f} MB ({sizes[kind] / 2**20:.1f} MiB): "
+                  f"{'met' if sizes[kind] < GOAL_MB * MB else 'missed'}")
 
         pdf = os.path.join(work, "start.pdf")
         cache = env["XDG_CACHE_HOME"]
@@ -121,7 +131,8 @@ def main():
                 theirs.append(ordinary())
             a, b = statistics.median(ours), statistics.median(theirs)
             print(f"{label:24} {a:10.2f} {b:10.2f} {a / b:6.2f}", flush=True)
-        cache_after_three_runtimes(args, bindwork, work, env, pdf)
+        cache_after_three_runtimes(args, bindwork, work, env, pdf, quiet)
+        print(f"load average at the end {os.getloadavg()[0]:.2f}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -283,6 +283,24 @@ std::string MissingRuntimeAdvice(const std::string& runtimeFile) {
            " --target portable-runtime";
 }
 
+// Books that hold MIDI music carry the runtime with fluidsynth and a sound font, which lies
+// beside the other as <runtime>-midi.
+std::string RuntimeFor(const std::string& runtimeFile, const std::vector<BookEntry>& entries) {
+    const bool midi = std::any_of(entries.begin(), entries.end(), [](const BookEntry& entry) {
+        const std::string extension =
+            LowerAscii(std::filesystem::path(entry.name).extension().string());
+        return extension == ".mid" || extension == ".midi" || extension == ".rmi" ||
+               extension == ".kar";
+    });
+    return midi ? runtimeFile + "-midi" : runtimeFile;
+}
+
+void RequireRuntime(const std::string& runtimeFile) {
+    if (!IsRegularFile(runtimeFile))
+        throw FileError("Cannot write a portable e-book: the runtime it carries is missing - " +
+                        runtimeFile + MissingRuntimeAdvice(runtimeFile));
+}
+
 } // namespace
 
 CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& files,
@@ -315,9 +333,8 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         return CompileEnd::Cancelled;
     if (!DirectoryExists(targetDir.empty() ? "." : targetDir))
         throw FileError("Cannot create file " + ebookFile + ": there is no folder " + targetDir);
-    if (settings.portable && !IsRegularFile(paths.runtimeFile))
-        throw FileError("Cannot write a portable e-book: the runtime it carries is missing - " +
-                        paths.runtimeFile + MissingRuntimeAdvice(paths.runtimeFile));
+    if (settings.portable)
+        RequireRuntime(paths.runtimeFile);
 
     if (!progress("Gathering the files", 0.1))
         return CompileEnd::Cancelled;
@@ -417,6 +434,9 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
     if (checks.strict && !report.problems.empty())
         return CompileEnd::ProblemsFound;
+    const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
+    if (settings.portable)
+        RequireRuntime(runtimeFile);
 
     uint64_t total = 1;
     time_t newest = 0;
@@ -450,8 +470,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
-    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook,
-               settings.portable ? paths.runtimeFile : "");
+    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook, runtimeFile);
     progress("Done", 1.0);
     report.ebook = ebookFile;
     report.summary.files = archivedFiles;

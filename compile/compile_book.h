@@ -18,7 +18,8 @@ namespace paginor {
 struct CompilePaths {
     std::string settingsFile; // FOLIVANT.INI; empty: the settings are not saved there
     std::string compilerFile; // the program that carries the viewer after its own image
-    std::string runtimeFile;  // the packed runtime a portable book carries
+    std::string runtimeFile;  // the packed runtime a portable book carries (with MIDI music:
+                              // runtimeFile + "-midi")
 };
 
 // Told what the compile is doing and how far it has got (0 to 1); false stops it.

@@ -121,7 +121,7 @@ const std::vector<OptionGroup>& Groups() {
               Switch(&CompilerSettings::encrypt)},
              {"--portable", "--no-portable", nullptr,
               "carry the viewer's libraries, so that the book runs where Paginor is not "
-              "installed (about 95 MB more), or not",
+              "installed (about 88 MB more, 95 MB with MIDI music), or not",
               Switch(&CompilerSettings::portable)},
              {"--yes", nullptr, nullptr,
               "go on without the files that are missing (without it, missing files stop the "

@@ -148,7 +148,8 @@ QWidget* CompilerWindow::BuildFilesPanel(QWidget* parent) {
     portableBox_ = CheckBox("PortableCheckBox", "Portable: runs without\nPaginor installed",
                             "Check this box to carry the viewer's libraries in the e-book,\r\nso "
                             "that it runs on Linux machines where Paginor is not "
-                            "installed.\r\nNote: this adds about 95 MB to the executable.",
+                            "installed.\r\nNote: this adds about 88 MB to the executable\r\n(95 MB "
+                            "when it holds MIDI music).",
                             panel);
     layout->addWidget(recurseBox_);
     layout->addWidget(followLinksBox_);

@@ -30,6 +30,8 @@ constexpr const char* kLoaderFolders[] = {"/lib/x86_64-linux-gnu",
                                           "/usr/lib"};
 constexpr const char* kLdconfig[] = {"/sbin/ldconfig", "/usr/sbin/ldconfig"};
 constexpr char kSystemFontConfiguration[] = "/etc/fonts/fonts.conf";
+// Where Chromium looks for keyboard layouts, by this name alone.
+constexpr char kSystemKeyboardLayouts[] = "/usr/share/X11/xkb";
 // The OpenGL drivers that GLX dispatches to; without one, Qt's X11 platform cannot start GLX.
 constexpr const char* kGlxDrivers[] = {"libGLX_mesa.so.0", "libGLX_nvidia.so.0"};
 
@@ -162,6 +164,8 @@ void UseFallbacksWhereTheSystemLacks(const std::string& runtimeFolder) {
     }
     if (!FileExists(kSystemFontConfiguration) && !std::getenv("FONTCONFIG_FILE"))
         ChangeForViewer("FONTCONFIG_FILE", (runtimeFolder + "/share/fonts/fonts.conf").c_str());
+    if (!FileExists(kSystemKeyboardLayouts) && !std::getenv("XKB_CONFIG_ROOT"))
+        ChangeForViewer("XKB_CONFIG_ROOT", (runtimeFolder + "/share/xkb").c_str());
     // Without an OpenGL driver the window and the page draw in software.
     if (std::none_of(std::begin(kGlxDrivers), std::end(kGlxDrivers), LoaderFinds) &&
         !std::getenv("QT_XCB_GL_INTEGRATION") && !std::getenv("QT_QUICK_BACKEND")) {

@@ -38,7 +38,8 @@ std::set<std::string> LoaderCacheLibraries(const std::string& listing);
 bool LoaderFinds(const std::string& soname);
 
 // Puts the folders of the carried copies the system needs first in LD_LIBRARY_PATH; points
-// FONTCONFIG_FILE at the runtime's fonts when the system has no font configuration; and where
+// FONTCONFIG_FILE at the runtime's fonts when the system has no font configuration, and
+// XKB_CONFIG_ROOT at its keyboard layouts when it has none; and where
 // the system has no OpenGL driver, has the window drawn in software (QT_XCB_GL_INTEGRATION=none,
 // QT_QUICK_BACKEND=software). All through ChangeForViewer, none where the reader set it.
 void UseFallbacksWhereTheSystemLacks(const std::string& runtimeFolder);

@@ -1,7 +1,10 @@
 #!/bin/sh
-# gather_runtime.sh VIEWER_IMAGE FOLDER: gathers from this machine's packages what the viewer
-# needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or ICU into FOLDER:
-#   bin/browser            the viewer
+# gather_runtime.sh VIEWER_IMAGE XKB_DATA_ROOT FOLDER MIDI_FOLDER: gathers from this machine's
+# packages what the viewer needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or
+# ICU into MIDI_FOLDER, for books that hold MIDI music, and the same without what only MIDI music
+# needs into FOLDER, for all others (see the end):
+#   bin/browser            the viewer, which loads lib/XKB_DATA_ROOT (the build's
+#                          libpaginor-xkb-data-root.so) first
 #   libexec/               QtWebEngineProcess, Chromium's helper
 #   lib/                   the libraries of both and of the plugins, under their sonames
 #   plugins/               the Qt plugins the viewer uses
@@ -12,12 +15,16 @@
 #                          system without a desktop: the launcher uses a library only where the
 #                          system's loader cannot find it, the fonts where there is no font
 #                          configuration
+#   share/xkb/             the keyboard layouts, for a system with X but without them (the
+#                          launcher then points XKB_CONFIG_ROOT at them)
 # Each program and library finds the others by its RPATH, so nothing leaks into programs the
 # viewer starts; bin/qt.conf and libexec/qt.conf point Qt at the folder.
 set -eu
 
 viewer=$1
-out=$2
+xkb_data_root=$2
+lean=$3
+out=$4
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
 # Never carried: the C library, the C++ runtime, and what every Debian system has because dpkg
@@ -96,25 +103,35 @@ rm "$out/.libs"
 # What needs the carried copies: the runtime's own programs, libraries and plugins ("*"), and
 # each copy in turn. The launcher puts a copy's folder on the library path only where the
 # system's loader cannot find the library.
-carried() {
-  readelf -dW "$@" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u | while read -r soname; do
-    if [ -d "$out/lib/fallback/$soname" ]; then printf ' %s' "$soname"; fi
+needed() { # the sonames the ELF files need
+  readelf -dW "$@" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort -u
+}
+carried() { # the sonames the ELF files need of the copies in $runtime/lib/fallback
+  needed "$@" | while read -r soname; do
+    if [ -d "$runtime/lib/fallback/$soname" ]; then printf ' %s' "$soname"; fi
   done
 }
-{
-  echo "*:$(carried "$out"/bin/browser "$out"/libexec/QtWebEngineProcess "$out"/lib/*.so* \
-    "$out"/plugins/*/*)"
-  for copy in "$out"/lib/fallback/*/; do
-    soname=$(basename "$copy")
-    echo "$soname:$(carried "$copy/$soname")"
-  done
-} > "$out/lib/fallback.needs"
-mv "$out/lib/fallback.needs" "$out/lib/fallback/needs"
+write_needs() { # RUNTIME
+  runtime=$1
+  {
+    echo "*:$(carried "$runtime"/bin/browser "$runtime"/libexec/QtWebEngineProcess \
+      "$runtime"/lib/*.so* "$runtime"/plugins/*/*)"
+    for copy in "$runtime"/lib/fallback/*/; do
+      soname=$(basename "$copy")
+      echo "$soname:$(carried "$copy/$soname")"
+    done
+  } > "$runtime/lib/fallback.needs"
+  mv "$runtime/lib/fallback.needs" "$runtime/lib/fallback/needs"
+}
+write_needs "$out"
 
 # ICU's data without the locales' own names and formats (currencies, languages, regions, units,
 # time zones, spelled-out numbers, collation rules), English aside: more than half its size.
 # Pages that ask JavaScript's Intl for another language get English names and formats; breaking
-# text into lines and words, converters and normalization stay whole.
+# text into lines and words and normalization stay whole. Of the converters, only those of the
+# encodings that web pages may be written in (the WHATWG Encoding Standard's, and Big5-HKSCS and
+# Korean's windows-949 beside theirs) stay: a page in another, EBCDIC or an old IBM code page,
+# is read as windows-1252, as browsers do.
 icu_data=$(ls "$out"/lib/libicudata.so.*)
 icu_work=$(mktemp -d)
 symbol=$(readelf -Ws "$icu_data" | awk '$8 ~ /^icudt[0-9]+_dat$/ { print $8, $2, $3; exit }')
@@ -130,8 +147,31 @@ trees='((curr|lang|region|unit|zone|rbnf|coll)/)?'
 icupkg -l "$icu_work/${entry}l.dat" |
   grep -E "^$trees[a-z]{2,3}(_[A-Za-z0-9]*)*\.res$" |
   grep -vE "^${trees}en(_[A-Za-z0-9]*)*\.res$" > "$icu_work/remove.txt"
-# icupkg takes a list of items only from a file named *.txt.
-icupkg -r "$icu_work/remove.txt" "$icu_work/${entry}l.dat" "$icu_work/data/${entry}l.dat"
+web_encodings='ibm866 iso-8859-2 iso-8859-3 iso-8859-4 iso-8859-5 iso-8859-6 iso-8859-7 iso-8859-8
+  iso-8859-10 iso-8859-13 iso-8859-14 iso-8859-15 iso-8859-16 koi8-r koi8-u macintosh windows-874
+  windows-1250 windows-1251 windows-1252 windows-1253 windows-1254 windows-1255 windows-1256
+  windows-1257 windows-1258 x-mac-cyrillic gbk gb18030 big5 big5-hkscs euc-jp iso-2022-jp
+  shift_jis euc-kr windows-949'
+# uconv lists each converter at the start of a line and its names below it, indented.
+uconv --canon -l | awk -v names="$web_encodings" '
+  BEGIN { split(names, list); for (i in list) web[list[i]] = 1 }
+  /^[^ \t]/ { converter = $1 }
+  NF && web[tolower($1)] { print converter ".cnv" }' | sort -u > "$icu_work/web.txt"
+# ISO-2022-JP switches to the JIS X 0208 and 0212 tables.
+icupkg -l "$icu_work/${entry}l.dat" | grep '\.cnv$' | grep -v '^jisx-' |
+  grep -vxFf "$icu_work/web.txt" >> "$icu_work/remove.txt"
+# icupkg takes a list of items only from a file named *.txt. It names the items those kept build
+# on (GBK's and Big5's converters on IBM's), which then stay too.
+while ! icupkg -r "$icu_work/remove.txt" "$icu_work/${entry}l.dat" "$icu_work/data/${entry}l.dat" \
+  2> "$icu_work/refused"; do
+  sed -n 's/.* depends on missing item \(.*\)$/\1/p' "$icu_work/refused" > "$icu_work/needed"
+  if [ ! -s "$icu_work/needed" ]; then
+    cat "$icu_work/refused" >&2
+    exit 1
+  fi
+  grep -vxFf "$icu_work/needed" "$icu_work/remove.txt" > "$icu_work/left.txt"
+  mv "$icu_work/left.txt" "$icu_work/remove.txt"
+done
 genccode -q -a gcc -e "$entry" -d "$icu_work" "$icu_work/data/${entry}l.dat"
 cc -shared -nostdlib -Wl,-soname,"$(basename "$icu_data")" -Wl,-z,noexecstack \
   -o "$icu_data" "$icu_work/${entry}l_dat.S"
@@ -140,6 +180,9 @@ rm -r "$icu_work"
 for elf in "$out"/bin/browser "$out"/libexec/QtWebEngineProcess; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../lib' "$elf"
 done
+# Among the viewer's own libraries, so that it comes before libxkbcommon, which they need.
+strip --strip-unneeded -o "$out/lib/$(basename "$xkb_data_root")" "$xkb_data_root"
+patchelf --add-needed "$(basename "$xkb_data_root")" "$out/bin/browser"
 for elf in "$out"/lib/*.so*; do
   patchelf --force-rpath --set-rpath '$ORIGIN' "$elf"
 done
@@ -147,6 +190,13 @@ for elf in "$out"/plugins/*/*; do
   patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$elf"
 done
 chmod 0644 "$out"/lib/*.so* "$out"/lib/fallback/*/* "$out"/plugins/*/*
+
+# The keyboard layouts of every language, with the rules that X servers name (evdev, and base
+# of older ones); libxkbcommon never reads the geometry, nor the lists of layouts for people.
+mkdir -p "$out/share/xkb/rules"
+cp -rL /usr/share/X11/xkb/compat /usr/share/X11/xkb/keycodes /usr/share/X11/xkb/symbols \
+  /usr/share/X11/xkb/types "$out/share/xkb/"
+cp /usr/share/X11/xkb/rules/evdev /usr/share/X11/xkb/rules/base "$out/share/xkb/rules/"
 
 # Fonts for a system that has none: DejaVu, found beside their configuration.
 for font in DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSansMono; do
@@ -175,3 +225,31 @@ Data = .
 Translations = translations
 EOF
 done
+
+# Books without MIDI music: fluidsynth (which SDL_mixer needs by name) gives way to a library
+# whose synthesizer is never made, so that SDL_mixer plays no MIDI music, and what only
+# fluidsynth needed (libinstpatch, JACK, Berkeley DB, readline, their fallbacks) and the sound
+# font stay out.
+rm -rf "$lean"
+cp -a "$out" "$lean"
+rm -r "$lean/share/sounds"
+stub=$(mktemp -d)
+readelf -W --dyn-syms "$lean/lib/libSDL2_mixer-2.0.so.0" |
+  awk '$7 == "UND" && $8 ~ /fluid_/ { sub(/@.*/, "", $8); print "void *" $8 "(void) { return 0; }" }' \
+  > "$stub/fluidsynth.c"
+cc -shared -fPIC -s -Wl,-soname,libfluidsynth.so.3 -o "$lean/lib/libfluidsynth.so.3" "$stub/fluidsynth.c"
+rm -r "$stub"
+chmod 0644 "$lean/lib/libfluidsynth.so.3"
+while :; do
+  needed "$lean"/bin/browser "$lean"/libexec/QtWebEngineProcess "$lean"/lib/*.so* \
+    "$lean"/lib/fallback/*/*.so* "$lean"/plugins/*/* > "$lean/.needed"
+  unused=$(cd "$lean/lib" && for lib in *.so* fallback/*/*.so*; do
+    grep -qxF "$(basename "$lib")" "$lean/.needed" || echo "$lib"
+  done)
+  rm "$lean/.needed"
+  [ -n "$unused" ] || break
+  for lib in $unused; do
+    case $lib in fallback/*) rm -r "$lean/lib/$(dirname "$lib")" ;; *) rm "$lean/lib/$lib" ;; esac
+  done
+done
+write_needs "$lean"

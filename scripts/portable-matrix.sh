@@ -51,8 +51,6 @@ root_of() { # SUITE EXTRA-PACKAGES: a cached minimal system, with the packages a
 # run_in ROOT ENV COMMAND...: as user 64123 (no one of the host's) in ROOT, /proc and /dev
 # mounted, the host's X socket there.
 run_in() {
-  root=$1 environment=$2
-  shift 2
   unshare --mount --propagation private sh -c '
     root=$1 environment=$2; shift 2
     mount -t proc proc "$root/proc"
@@ -60,7 +58,7 @@ run_in() {
     mkdir -p "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
     exec chroot --userspec=64123:64123 "$root" env -i HOME=/home/reader PATH=/usr/bin:/bin \
-      $environment "$@"' sh "$root" "$environment" "$@"
+      $environment "$@"' sh "$@"
 }
 
 seconds() { python3 -c 'import sys,time; print(f"{time.time()-float(sys.argv[1]):.1f}")' "$1"; }
@@ -101,14 +99,19 @@ for system in "bookworm|" "bookworm|xkb-data libgl1-mesa-dri fonts-dejavu-core" 
   later=$(seconds "$start")
   run_in "$root" "$environment" /home/reader/book > "$work/window.txt" 2>&1 &
   viewer=$!
-  sleep 30
-  DISPLAY=:77 import -window root "$work/window.png" 2>/dev/null || true
+  # A screenshot every 5 s until the start page shows, for at most a minute (a loaded machine).
+  for wait in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    sleep 5
+    DISPLAY=:77 import -window root "$work/window.png" 2>/dev/null || true
+    if [ -n "$colour" ] && [ -f "$work/window.png" ] &&
+      convert "$work/window.png" -format %c histogram:info:- 2>/dev/null | grep -qi "$colour"; then
+      window=yes
+      break
+    fi
+  done
   for pid in $(pgrep -u 64123); do kill "$pid"; done
   wait "$viewer" || true
-  if [ -n "$colour" ] && [ -f "$work/window.png" ] &&
-    convert "$work/window.png" -format %c histogram:info:- 2>/dev/null | grep -qi "$colour"; then
-    window=yes
-  fi
   printf '%-34s %-5s %-6s %-6s %-7s %-7s\n' "$label" $list $export $window "$first" "$later"
   if [ $export = no ]; then sed 's/^/    /' "$work/export.txt" | head -n 5; fi
+  if [ $window = no ]; then grep -v '^ALSA lib' "$work/window.txt" | sed 's/^/    /' | head -n 5; fi
 done

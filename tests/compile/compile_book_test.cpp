@@ -97,26 +97,36 @@ protected:
     std::map<std::string, std::string> before_;
 };
 
-// A portable book carries the runtime behind the launcher in place of the viewer, and its
-// archive is found, listed and read as any other book's.
+// A portable book carries the runtime behind the launcher in place of the viewer (the one with
+// MIDI music where the book holds some), and its archive is found, listed and read as any other
+// book's.
 TEST_F(CompileBookTest, PortableBookCarriesTheRuntimeInPlaceOfTheViewer) {
     const std::string runtime = test::RandomBytes(70000, 3);
+    const std::string midiRuntime = test::RandomBytes(80000, 4);
     ReplaceFileAtomically(paths_.runtimeFile, runtime);
+    ReplaceFileAtomically(paths_.runtimeFile + "-midi", midiRuntime);
     settings_.portable = true;
-    ASSERT_EQ(Compile(), CompileEnd::Written);
-
-    const std::optional<BookStub> stub = ReadBookStub(Ebook());
-    ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->viewerSize, 0U);
-    EXPECT_EQ(stub->runtimeSize, runtime.size());
-    const std::string ebook = ReadFileBytes(Ebook());
-    const std::string viewerStub = ReadFileBytes(kViewerImage);
-    EXPECT_EQ(ebook.substr(0, stub->launcherSize), viewerStub.substr(0, stub->launcherSize));
-    EXPECT_EQ(ebook.substr(stub->RuntimeOffset(), runtime.size()), runtime);
-    EXPECT_EQ(ebook.substr(stub->End(), ArchiveSignature().size()), ArchiveSignature());
-    EXPECT_EQ(test::ReadBookEntries(Ebook()).size(), before_.size() + 4);
-    const test::CommandResult list = test::RunCommand(test::ShellQuoted(Ebook()) + " --list");
-    EXPECT_EQ(list.exitCode, 0) << list.output;
+    for (const bool midi : {true, false}) {
+        SCOPED_TRACE(midi ? "with MIDI music" : "without");
+        if (!midi) {
+            fs::remove(book_ + "/sounds/theme.mid");
+            before_ = test::FolderTree(book_);
+        }
+        ASSERT_EQ(Compile(), CompileEnd::Written);
+        const std::string& carried = midi ? midiRuntime : runtime;
+        const std::optional<BookStub> stub = ReadBookStub(Ebook());
+        ASSERT_TRUE(stub);
+        EXPECT_EQ(stub->viewerSize, 0U);
+        EXPECT_EQ(stub->runtimeSize, carried.size());
+        const std::string ebook = ReadFileBytes(Ebook());
+        const std::string viewerStub = ReadFileBytes(kViewerImage);
+        EXPECT_EQ(ebook.substr(0, stub->launcherSize), viewerStub.substr(0, stub->launcherSize));
+        EXPECT_EQ(ebook.substr(stub->RuntimeOffset(), carried.size()), carried);
+        EXPECT_EQ(ebook.substr(stub->End(), ArchiveSignature().size()), ArchiveSignature());
+        EXPECT_EQ(test::ReadBookEntries(Ebook()).size(), before_.size() + 4);
+        const test::CommandResult list = test::RunCommand(test::ShellQuoted(Ebook()) + " --list");
+        EXPECT_EQ(list.exitCode, 0) << list.output;
+    }
 }
 
 class CompiledSampleBook : public CompileBookTest, public testing::WithParamInterface<bool> {};

@@ -30,7 +30,8 @@ std::string BindworkWithQuickRuntime(const test::ScratchDir& dir) {
     fs::create_directories(dir / "bin");
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{PAGINOR_BINDWORK, "bindwork"},
-          {PAGINOR_QUICK_RUNTIME, "portable-runtime"}}) {
+          {PAGINOR_QUICK_RUNTIME, "portable-runtime"},
+          {PAGINOR_QUICK_RUNTIME "-midi", "portable-runtime-midi"}}) {
         std::error_code linked;
         fs::create_hard_link(from, dir / ("bin/" + to), linked);
         if (linked)
@@ -39,16 +40,26 @@ std::string BindworkWithQuickRuntime(const test::ScratchDir& dir) {
     return dir / "bin/bindwork";
 }
 
-TEST(PortableBook, WritesItsStartPageWithTheSystemsQtHidden) {
+// The sample book holds MIDI music and carries the runtime with fluidsynth; without its music
+// it carries the runtime most books carry.
+class PortableBook : public testing::TestWithParam<bool> {};
+
+TEST_P(PortableBook, WritesItsStartPageWithTheSystemsQtHidden) {
     if (RunCommand("unshare --mount true").exitCode != 0)
         GTEST_SKIP() << "this machine gives no mount namespace to hide the system's Qt in";
     test::ScratchDir dir;
     const std::string homes = Homes(dir);
+    std::string source = PAGINOR_SAMPLE_BOOK;
+    if (!GetParam()) {
+        source = dir / "sample-book";
+        fs::copy(PAGINOR_SAMPLE_BOOK, source, fs::copy_options::recursive);
+        fs::remove(source + "/sounds/theme.mid");
+    }
     const std::string book = dir / "lantern-keeper";
-    const test::CommandResult compile = RunCommand(
-        homes + ShellQuoted(BindworkWithQuickRuntime(dir)) + " compile --portable --source " +
-        ShellQuoted(PAGINOR_SAMPLE_BOOK) + " --target " + ShellQuoted(book) +
-        " --start index.html --no-encrypt --no-password");
+    const test::CommandResult compile =
+        RunCommand(homes + ShellQuoted(BindworkWithQuickRuntime(dir)) +
+                   " compile --portable --source " + ShellQuoted(source) + " --target " +
+                   ShellQuoted(book) + " --start index.html --no-encrypt --no-password");
     ASSERT_EQ(compile.exitCode, 0) << compile.output;
 
     const std::string hidden = homes + "sh " + ShellQuoted(PAGINOR_QT_HIDDEN_SCRIPT) + " ";
@@ -77,6 +88,11 @@ TEST(PortableBook, WritesItsStartPageWithTheSystemsQtHidden) {
     EXPECT_EQ(st.st_mode & 07777, 0700U);
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(MidiMusic, PortableBook, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& midi) {
+                             return midi.param ? "WithMidi" : "WithoutMidi";
+                         });
 
 } // namespace
 } // namespace paginor
