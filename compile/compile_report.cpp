@@ -6,9 +6,10 @@ namespace paginor {
 
 namespace {
 
+// Decimal, as desktops' file managers show a file's size.
 std::string Megabytes(uint64_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
     return text;
 }
 
