@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace paginor {
 
@@ -21,12 +22,23 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+// Without HOME, the user's entry in /etc/passwd, read by hand: the launcher is linked
+// statically, and glibc's getpwuid would then need the building system's own NSS modules.
 std::string HomeDirectory() {
-    std::string home = Environment("HOME");
-    if (home.empty())
-        if (const passwd* entry = ::getpwuid(::getuid()))
-            home = entry->pw_dir;
-    return home;
+    const std::string home = Environment("HOME");
+    if (!home.empty())
+        return home;
+    std::ifstream passwd("/etc/passwd");
+    const std::string uid = std::to_string(::getuid());
+    for (std::string line; std::getline(passwd, line);) {
+        // name:password:uid:gid:comment:home:shell
+        std::vector<std::string> fields;
+        for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1)
+            fields.push_back(line.substr(start, (end = line.find(':', start)) - start));
+        if (fields.size() >= 6 && fields[2] == uid)
+            return fields[5];
+    }
+    return "";
 }
 
 // With the folders above it that are missing, as the XDG base directories ask.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,14 @@ TEST(SystemDirs, SettingsFolderIsMadePrivateUnderXdgConfigHome) {
     EXPECT_EQ(folder, dir / "home/config/paginor");
     EXPECT_EQ(Mode(folder), 0700u);
     EXPECT_EQ(WindowsDirectory(), folder);
+}
+
+TEST(SystemDirs, WithoutHomeTheSettingsAreInTheUsersHomeFolder) {
+    test::ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+    test::ScopedEnv noHome("HOME", nullptr);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(SettingsFolder(), std::string(user->pw_dir) + "/.config/paginor");
 }
 
 TEST(SystemDirs, ExtractionFolderIsPrivateAndTheSameForTheWholeRun) {
