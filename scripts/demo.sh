@@ -3,7 +3,8 @@
 # display the e-book writes its start page into a PDF instead.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/build.sh
+# The programs and the help book; the tests and benchmarks are test.sh's.
+./scripts/build.sh bindwork browser help-book
 
 book=build/sample-book/lantern-keeper.exe
 mkdir -p build/sample-book build/demo-settings
