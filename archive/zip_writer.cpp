@@ -161,6 +161,7 @@ struct ZipWriter::Job {
     Descriptor in;
     std::string bytes; // what is deflated when there is no file to read
     std::unique_ptr<EntryFilter> filter;
+    EntryReader reader;
     uint64_t statSize = 0;
     uint64_t size = 0; // what the entry holds, before deflating
     uint64_t compressedSize = 0;
@@ -293,6 +294,8 @@ private:
         if (job.in.get() >= 0) {
             ReadWhole(job, buffers.input);
             content = buffers.input;
+            if (job.reader)
+                job.reader(content);
         }
         if (job.filter) {
             job.filter->Look(content);
@@ -408,7 +411,7 @@ ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
 ZipWriter::~ZipWriter() = default;
 
 bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
-                        std::unique_ptr<EntryFilter> filter) {
+                        std::unique_ptr<EntryFilter> filter, EntryReader reader) {
     // No look before the file is opened: a look along the whole path costs as much as the open.
     // O_NONBLOCK keeps a pipe from holding the archive up.
     Descriptor in(Open(path));
@@ -427,6 +430,7 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
     job->path = path;
     job->in = std::move(in);
     job->filter = std::move(filter);
+    job->reader = std::move(reader);
     AddJob(std::move(job));
     return true;
 }
