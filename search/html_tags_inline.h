@@ -33,10 +33,13 @@ inline constexpr std::array<bool, 256> kNameStops = [] {
     return stops;
 }();
 
-// What ends an attribute's name or unquoted value in a walk that looks for the tag's end too.
+// What ends an attribute's name in a walk that looks for the tag's end too: '>', and a capital
+// letter, which that walk leaves to the two.
 inline constexpr std::array<bool, 256> kWalkStops = [] {
     std::array<bool, 256> stops = kNameStops;
     stops['>'] = true;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        stops[static_cast<unsigned char>(c)] = true;
     return stops;
 }();
 
@@ -127,9 +130,7 @@ size_t ForEachAttributeToTagEnd(std::string_view html, size_t open, size_t from,
         const size_t nameStart = pos;
         while (pos < size && !kWalkStops[static_cast<unsigned char>(html[pos])])
             ++pos;
-        if (std::any_of(html.begin() + static_cast<std::ptrdiff_t>(nameStart),
-                        html.begin() + static_cast<std::ptrdiff_t>(pos),
-                        [](char c) { return c >= 'A' && c <= 'Z'; }))
+        if (pos < size && html[pos] >= 'A' && html[pos] <= 'Z')
             return apart();
         const size_t nameSize = pos - nameStart;
         while (pos < size && IsSpace(html[pos]))
