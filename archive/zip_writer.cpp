@@ -161,6 +161,7 @@ struct ZipWriter::Job {
     Descriptor in;
     std::string bytes; // what is deflated when there is no file to read
     std::unique_ptr<EntryFilter> filter;
+    EntryReader reader;
     uint64_t statSize = 0;
     uint64_t size = 0; // what the entry holds, before deflating
     uint64_t compressedSize = 0;
@@ -268,10 +269,13 @@ private:
         }
     }
 
-    // Reads the job's file to its end, also when it grew since it was looked at. A read that
-    // stops short with the size looked at in ends it: the file held no more when it was read.
-    static void ReadWhole(Job& job, std::string& input) {
-        input.resize(job.statSize + 1);
+    // Reads the job's file to its end, also when it grew since it was looked at, into the
+    // start of `input`, and returns its size. A read that stops short with the size looked at
+    // in ends it: the file held no more when it was read. `input` only grows: filling what a
+    // string grows by costs as much as the reading.
+    static size_t ReadWhole(Job& job, std::string& input) {
+        if (input.size() < job.statSize + 1)
+            input.resize(job.statSize + 1);
         size_t size = 0;
         for (;;) {
             const ssize_t n = ::read(job.in.get(), input.data() + size, input.size() - size);
@@ -285,14 +289,15 @@ private:
             if (size == input.size())
                 input.resize(input.size() * 2);
         }
-        input.resize(size);
+        return size;
     }
 
     static void Deflate(Job& job, const Compressors& compressors, Buffers& buffers) {
         std::string_view content = job.bytes;
         if (job.in.get() >= 0) {
-            ReadWhole(job, buffers.input);
-            content = buffers.input;
+            content = std::string_view(buffers.input.data(), ReadWhole(job, buffers.input));
+            if (job.reader)
+                job.reader(content);
         }
         if (job.filter) {
             job.filter->Look(content);
@@ -305,7 +310,9 @@ private:
         }
         libdeflate_compressor* compressor = compressors.For(content.size());
         std::vector<unsigned char>& output = buffers.output;
-        output.resize(libdeflate_deflate_compress_bound(compressor, content.size()));
+        const size_t bound = libdeflate_deflate_compress_bound(compressor, content.size());
+        if (output.size() < bound)
+            output.resize(bound);
         const size_t deflated = libdeflate_deflate_compress(
             compressor, content.data(), content.size(), output.data(), output.size());
         if (deflated == 0)
@@ -408,7 +415,7 @@ ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
 ZipWriter::~ZipWriter() = default;
 
 bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
-                        std::unique_ptr<EntryFilter> filter) {
+                        std::unique_ptr<EntryFilter> filter, EntryReader reader) {
     // No look before the file is opened: a look along the whole path costs as much as the open.
     // O_NONBLOCK keeps a pipe from holding the archive up.
     Descriptor in(Open(path));
@@ -427,6 +434,7 @@ bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
     job->path = path;
     job->in = std::move(in);
     job->filter = std::move(filter);
+    job->reader = std::move(reader);
     AddJob(std::move(job));
     return true;
 }

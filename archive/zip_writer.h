@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ public:
     virtual void Written(uint64_t storedSize) = 0;
 };
 
+// Given, on a deflater thread, the bytes of a file that is read whole (up to 4 MiB), as read and
+// before any filter: for what else needs to read them, once.
+using EntryReader = std::function<void(std::string_view content)>;
+
 class ZipWriter {
 public:
     // Creates the archive, replacing any file of that name, with the marker entry (the marker
@@ -52,9 +57,10 @@ public:
     // archive cannot be written, or when it would pass the format's 4 GiB or 65535 entries.
     // The entry holds what `filter`, when given, makes of the file. The file is opened before
     // it is looked at: opening a device can have effects of its own, so only what was found to
-    // be a regular file is given.
+    // be a regular file is given. `reader`, when given, is given the file's bytes when they are
+    // read whole; not for a larger file.
     bool AddFile(const std::string& path, const std::string& entryName,
-                 std::unique_ptr<EntryFilter> filter = nullptr);
+                 std::unique_ptr<EntryFilter> filter = nullptr, EntryReader reader = nullptr);
     // Adds the bytes under `entryName` as AddFile does, dated `time`.
     void AddBytes(const std::string& entryName, std::string bytes, time_t time);
 

@@ -75,9 +75,12 @@ bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
     skip.fill(part.size());
     for (size_t i = 0; i + 1 < part.size(); ++i)
         skip[static_cast<unsigned char>(UpperByte(part[i]))] = part.size() - 1 - i;
+    // The first byte is compared before the rest: the last byte alone often matches in text.
+    const char first = UpperByte(part[0]);
     for (size_t at = 0; at + part.size() <= text.size();
          at += skip[static_cast<unsigned char>(UpperByte(text[at + part.size() - 1]))])
-        if (EqualIgnoringAsciiCase(text.substr(at, part.size()), part))
+        if (UpperByte(text[at]) == first &&
+            EqualIgnoringAsciiCase(text.substr(at, part.size()), part))
             return true;
     return false;
 }

@@ -16,7 +16,11 @@ It makes its books in WORK (default $TMPDIR/paginor-bench, kept for the next run
 
 and prints medians over RUNS runs, each pair of programs run one after the other in turns:
   compile  `bindwork compile` against `zip -9 -r -q` on the same folder, enciphering off and on,
-           and the size of the book's archive against the zip file;
+           and the size of the book's archive against the zip file; enciphered, against zip of
+           the book's own enciphered pages (enciphered text compresses far less than plain text,
+           so the plain folder's zip is no measure for it); and the same against one run of
+           7-Zip's deflate at its highest setting, `7z a -tzip -mx=9` (Debian's p7zip-full;
+           installed when missing and run as root);
   report   what the compile's report (the check of the book's links) adds to `bindwork compile`:
            the compile against the same with --no-link-check, and the problems it found;
   list     `BOOK --list` against `unzip -tq BOOK`;
@@ -57,15 +61,16 @@ START_PAGES = {
 }
 
 
-def ensure_docs():
-    if os.path.isdir(DOCS):
+def ensure_package(present, package):
+    """Installs the Debian package when `present` (a path) is missing and this runs as root."""
+    if os.path.exists(present):
         return
     if os.geteuid() != 0:
-        sys.exit(f"{DOCS} is missing: install Debian's python3.11-doc first.")
+        sys.exit(f"{present} is missing: install Debian's {package} first.")
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    if subprocess.call(["apt-get", "install", "-y", "-q", "python3.11-doc"], env=env) != 0:
+    if subprocess.call(["apt-get", "install", "-y", "-q", package], env=env) != 0:
         subprocess.check_call(["apt-get", "update", "-q"], env=env)
-        subprocess.check_call(["apt-get", "install", "-y", "-q", "python3.11-doc"], env=env)
+        subprocess.check_call(["apt-get", "install", "-y", "-q", package], env=env)
 
 
 def add_signal(page):
@@ -81,7 +86,7 @@ def make_corpora(work):
         return corpora
     shutil.rmtree(corpora, ignore_errors=True)
     os.makedirs(corpora)
-    ensure_docs()
+    ensure_package(DOCS, "python3.11-doc")
 
     docs = os.path.join(corpora, "docs")
     shutil.copytree(DOCS, docs, symlinks=False)
@@ -152,11 +157,12 @@ def run(command, env=None, cwd=None, stdout=subprocess.DEVNULL):
     when it was started: the script holds no archive's entry list, which keeps it far below the
     programs it measures."""
     start = time.monotonic()
-    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
+    # Not a pipe: a compile's report of many problems would fill it and stop the compile.
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout,
+                               stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - start
     process.returncode = os.waitstatus_to_exitcode(status)
-    process.stderr.close()
     return (seconds, usage.ru_maxrss / 1024.0, process.returncode,
             usage.ru_utime + usage.ru_stime)
 
@@ -225,6 +231,28 @@ class Bench:
             os.unlink(target)  # zip would update it instead
         return run(["zip", "-9", "-r", "-q", target, "."], cwd=os.path.join(self.corpora, corpus))
 
+    def seven_zip(self, folder, name):
+        """7-Zip's deflate at its highest setting into a ZIP file, once: it takes many times
+        zip's time. Its time and the file's size."""
+        target = os.path.join(self.work, "out", name + ".7z.zip")
+        if os.path.exists(target):
+            os.unlink(target)  # 7z would update it instead
+        result = run(["7z", "a", "-tzip", "-mx=9", "-bd", "-bso0", "-bsp0", target, "."],
+                     cwd=folder)
+        if result[2] != 0:
+            sys.exit(f"7z failed on {folder}")
+        return result[0], os.path.getsize(target)
+
+    def enciphered_pages(self, corpus):
+        """The enciphered book's archive unpacked: the bytes it holds, for zip and 7z to pack."""
+        folder = os.path.join(self.work, "out", corpus + "-enciphered")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        # unzip warns (exit 1) of the program in front of the archive.
+        if run(["unzip", "-q", "-o", self.book(corpus), "-d", folder])[2] not in (0, 1):
+            sys.exit(f"unzip could not unpack {self.book(corpus)}")
+        return folder
+
     def archive_size(self, corpus):
         """From the archive's end record (the book's archive has no comment): the central
         directory's offset and size, counted from the archive's start, and the record itself."""
@@ -238,24 +266,41 @@ class Bench:
         return directory_offset + directory_size + len(end)
 
     def compile_step(self, corpora):
-        print("\n== compile: bindwork compile against zip -9 -r -q (medians of %d)" % self.runs)
-        print("(cpu: the processor time of both, user and system, whatever else the machine runs)")
+        print("\n== compile: bindwork compile against zip -9 -r -q (medians of %d) and against "
+              "7z a -tzip -mx=9 (one run)" % self.runs)
+        print("(cpu: the processor time of both, user and system, whatever else the machine runs;")
+        print(" times against zip and 7z on the source folder; enciphered, the sizes are against")
+        print(" zip and 7z of the book's own enciphered pages, the bytes its archive holds)")
         print(f"{'corpus':8} {'files':>6} {'MB':>6} | {'enc':3} {'compile s':>9} {'zip s':>7} "
               f"{'ratio':>6} {'cpu':>5} | {'peak MB':>7} | {'archive MB':>10} {'zip MB':>7} "
-              f"{'ratio':>6}")
+              f"{'ratio':>6} | {'7z s':>6} {'ratio':>6} {'7z MB':>7} {'ratio':>6}")
         for corpus in corpora:
-            files, size = folder_size(os.path.join(self.corpora, corpus))
+            source = os.path.join(self.corpora, corpus)
+            files, size = folder_size(source)
+            seven_seconds, seven_plain = self.seven_zip(source, corpus)
             # Enciphering off last: that book is the one list and open read.
             for encrypt in (True, False):
                 ours, theirs = interleaved(
                     self.runs, lambda: self.compile(corpus, encrypt), lambda: self.zip(corpus))
                 archive = self.archive_size(corpus)
                 zipped = os.path.getsize(os.path.join(self.work, "out", corpus + ".zip"))
+                seven = seven_plain
+                if encrypt:
+                    pages = self.enciphered_pages(corpus)
+                    zip_name = os.path.join(self.work, "out", corpus + "-enciphered.zip")
+                    if os.path.exists(zip_name):
+                        os.unlink(zip_name)
+                    run(["zip", "-9", "-r", "-q", zip_name, "."], cwd=pages)
+                    zipped = os.path.getsize(zip_name)
+                    seven = self.seven_zip(pages, corpus + "-enciphered")[1]
+                    shutil.rmtree(pages)
                 print(f"{corpus:8} {files:6d} {size / MB:6.1f} | {'on' if encrypt else 'off':3} "
                       f"{median(ours):9.2f} {median(theirs):7.2f} "
                       f"{median(ours) / median(theirs):6.2f} "
                       f"{median(ours, 3) / median(theirs, 3):5.2f} | {median(ours, 1):7.1f} | "
-                      f"{archive / MB:10.2f} {zipped / MB:7.2f} {archive / zipped:6.3f}", flush=True)
+                      f"{archive / MB:10.2f} {zipped / MB:7.2f} {archive / zipped:6.3f} | "
+                      f"{seven_seconds:6.1f} {median(ours) / seven_seconds:6.3f} "
+                      f"{seven / MB:7.2f} {archive / seven:6.3f}", flush=True)
 
     def report_step(self, corpora):
         print("\n== report: bindwork compile against the same with --no-link-check "
@@ -363,6 +408,8 @@ def main():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x900x24",
                                sys.executable] + sys.argv)
 
+    if "compile" in steps:
+        ensure_package("/usr/bin/7z", "p7zip-full")
     bench = Bench(args)
     print(f"Paginor speed, {os.cpu_count()} cores, {args.runs} runs, books in {bench.work}")
     if "compile" in steps:

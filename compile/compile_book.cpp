@@ -423,17 +423,18 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
     if (!start && checks.startPageRequired)
         return CompileEnd::ProblemsFound;
+    // What is known by now stops a strict compile before anything is deflated.
+    if (checks.strict && !report.problems.empty())
+        return CompileEnd::ProblemsFound;
+    // Reads the pages as the archive does, on its deflaters: they are read once.
+    std::optional<LinkCheck> linkCheck;
     if (checks.links) {
-        if (!progress("Checking the links", 0.17))
-            return CompileEnd::Cancelled;
         std::vector<BookFile> bookFiles;
         bookFiles.reserve(entries.size());
         for (const BookEntry& entry : entries)
             bookFiles.push_back({entry.name, entry.file});
-        CheckLinks(bookFiles, start, report, leftOut);
+        linkCheck.emplace(bookFiles, start, leftOut);
     }
-    if (checks.strict && !report.problems.empty())
-        return CompileEnd::ProblemsFound;
     const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
     if (settings.portable)
         RequireRuntime(runtimeFile);
@@ -448,16 +449,23 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     ZipWriter archive(work.path() + kArchiveFileName, newest);
     uint64_t archived = 0;
     size_t archivedFiles = 0;
-    for (const BookEntry& entry : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BookEntry& entry = entries[i];
         const double done = static_cast<double>(archived) / static_cast<double>(total);
         if (!progress("Archiving the files", 0.2 + 0.7 * done))
             return CompileEnd::Cancelled;
         archived += entry.size;
+        EntryReader reader;
+        if (linkCheck && linkCheck->Reads(i))
+            reader = [&check = *linkCheck, i](std::string_view bytes) {
+                check.Read(i, bytes);
+            };
         // Enciphered on its way into the archive: the author's page is only read.
         if (!archive.AddFile(entry.file, entry.name,
                              settings.encrypt && IsHtmlPageEntry(entry.file)
                                  ? PageCipherFilter(entry.file, report)
-                                 : nullptr)) {
+                                 : nullptr,
+                             std::move(reader))) {
             report.Add(ProblemKind::Missing, entry.file, 0, "gone while the book was written");
             continue;
         }
@@ -465,6 +473,13 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
     archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
     archive.Finish();
+    if (linkCheck) {
+        if (!progress("Checking the links", 0.92))
+            return CompileEnd::Cancelled;
+        linkCheck->Finish(report);
+    }
+    if (checks.strict && !report.problems.empty())
+        return CompileEnd::ProblemsFound;
 
     DropDuplicates(files);
 

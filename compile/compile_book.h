@@ -43,9 +43,10 @@ struct CompileChecks {
 // Saves the settings into paths.settingsFile, checks the target and the compile folder (one
 // that is not there, or a book without files of its own, is refused), gathers the source files
 // into `files` afresh (entries an earlier compile gathered go; those the author dropped or
-// listed stay), asks once about missing ones, checks the start page and the links, archives
-// the files (each HTML page enciphered on its way into the archive when settings.encrypt says
-// so) and the book's configuration and writes the e-book. What it finds wrong goes into
+// listed stay), asks once about missing ones, checks the start page, archives the files (each
+// HTML page enciphered on its way into the archive when settings.encrypt says so, and its links
+// read as the archive reads it) and the book's configuration, checks the links and writes the
+// e-book. What it finds wrong goes into
 // `report`, with the summary of what it made; the caller shows it. `files` ends as the list
 // should show it: once the archive is written, every entry once (letter case ignored); before
 // that, with what was gathered added. The target and what older compiles left in the folders

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <cstdint>
+#include <limits>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,86 +47,42 @@ std::string FolderOf(const std::string& entry) {
     return slash == std::string::npos ? std::string() : entry.substr(0, slash + 1);
 }
 
-// `path` taken from the folder `dir` (empty or ending in '/'), with "." and ".." steps gone;
-// nothing when it climbs above the top of the book. A trailing '/' stays: it names a folder.
-std::optional<std::string> Joined(const std::string& dir, const std::string& path) {
-    std::vector<std::string_view> parts;
-    const std::string whole = dir + path;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = whole.find('/', start);
-        const std::string_view part =
-            std::string_view(whole).substr(start, end == std::string::npos ? end : end - start);
-        if (part == "..") {
-            if (parts.empty())
-                return std::nullopt;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+// `path` taken from the folder `dir` (empty or ending in '/'), with "." and ".." steps gone, into
+// `joined`; false when it climbs above the top of the book. A trailing '/' stays: it names a
+// folder.
+bool Join(std::string_view dir, std::string_view path, std::string& joined) {
+    joined.clear();
+    for (const std::string_view whole : {dir, path}) {
+        for (size_t start = 0; start <= whole.size();) {
+            size_t end = whole.find('/', start);
+            if (end == std::string_view::npos)
+                end = whole.size();
+            const std::string_view part = whole.substr(start, end - start);
+            if (part == "..") {
+                if (joined.empty())
+                    return false;
+                const size_t slash = joined.rfind('/');
+                joined.resize(slash == std::string::npos ? 0 : slash);
+            } else if (!part.empty() && part != ".") {
+                if (!joined.empty())
+                    joined += '/';
+                joined += part;
+            }
+            start = end + 1;
         }
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
     }
-    std::string joined;
-    for (const std::string_view part : parts) {
-        if (!joined.empty())
-            joined += '/';
-        joined += part;
-    }
-    if (!joined.empty() && whole.back() == '/')
+    const std::string_view last = path.empty() ? dir : path;
+    if (!joined.empty() && !last.empty() && last.back() == '/')
         joined += '/';
-    return joined;
+    return true;
 }
 
-struct ScannedFile {
-    std::vector<Reference> references;
-    std::unordered_set<std::string> anchors;
-    std::string base;
-    bool page = false;
-    bool read = false;
-};
-
-ScannedFile Scan(const BookFile& file, std::string& bytes) {
-    ScannedFile scanned;
-    scanned.page = IsPageName(file.entry);
-    try {
-        ReadFileBytesInto(file.path, bytes);
-    } catch (const FileError&) {
-        return scanned; // the archiving reports it
-    }
-    scanned.read = true;
-    if (scanned.page) {
-        PageReferences found = ReadPageReferences(bytes);
-        scanned.references = std::move(found.references);
-        scanned.anchors.insert(std::make_move_iterator(found.anchors.begin()),
-                               std::make_move_iterator(found.anchors.end()));
-        scanned.base = std::move(found.base);
-    } else {
-        ReadStyleReferences(bytes, 1, scanned.references);
-    }
-    return scanned;
-}
-
-// Reads the files on every core: the parsing is what the check costs.
-std::vector<ScannedFile> ScanAll(const std::vector<BookFile>& files,
-                                 const std::vector<size_t>& wanted) {
-    std::vector<ScannedFile> scanned(files.size());
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        std::string bytes;
-        for (size_t i = next++; i < wanted.size(); i = next++)
-            scanned[wanted[i]] = Scan(files[wanted[i]], bytes);
-    };
-    const size_t threads =
-        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), wanted.size() / 8 + 1);
-    std::vector<std::thread> workers;
-    for (size_t i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    return scanned;
+// The text percent-decoded, copied only when there is something to decode.
+std::string_view Decoded(std::string_view text, std::string& scratch) {
+    if (text.find('%') == std::string_view::npos)
+        return text;
+    scratch = PercentDecoded(text);
+    return scratch;
 }
 
 class BookIndex {
@@ -208,110 +165,296 @@ std::string Quoted(const std::string& text) {
     return "\"" + EscapeControls(text) + "\"";
 }
 
+constexpr size_t kNoPage = std::numeric_limits<size_t>::max();
+
+// A problem a reference has whatever the pages hold.
+struct LinkProblem {
+    ProblemKind kind;
+    std::string key; // what it is about: one problem a file and key
+    std::string message;
+};
+
+// A reference as its file's reading resolved it, in the file's order: what is left for the
+// end, when the places of every page are known. Its texts lie in its file's `texts`.
+struct Link {
+    size_t to = kNoPage; // the page of the book it leads to
+    int line = 0;
+    int problem = -1;          // in its file's `problems`
+    uint32_t target = 0;       // with a fragment: where the reference as written starts
+    uint32_t targetSize = 0;   // and its size; the fragment, read, follows it
+    uint32_t fragmentSize = 0; // 0 for none, or the page's top
+};
+
+// Kept for every page and style sheet until the end: texts in one string each, so that a book
+// of many pages costs few allocations.
+struct ScannedFile {
+    std::vector<Link> links;
+    std::vector<LinkProblem> problems;
+    std::string texts;
+    std::string anchorTexts; // the names of its places, one after another
+    std::vector<std::pair<uint32_t, uint32_t>> anchors; // in anchorTexts, in order of the names
+    bool page = false;
+    bool read = false; // its bytes were read
+    bool given = false;
+
+    std::string_view Text(uint32_t at, uint32_t size) const {
+        return std::string_view(texts).substr(at, size);
+    }
+
+    bool HasAnchor(std::string_view name) const {
+        const std::string_view all = anchorTexts;
+        const auto it = std::lower_bound(anchors.begin(), anchors.end(), name,
+                                         [&](const auto& anchor, std::string_view key) {
+                                             return all.substr(anchor.first, anchor.second) < key;
+                                         });
+        return it != anchors.end() && all.substr(it->first, it->second) == name;
+    }
+
+    void KeepAnchors(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            anchors.emplace_back(static_cast<uint32_t>(anchorTexts.size()),
+                                 static_cast<uint32_t>(name.size()));
+            anchorTexts += name;
+        }
+        const std::string_view all = anchorTexts;
+        std::sort(anchors.begin(), anchors.end(), [&](const auto& a, const auto& b) {
+            return all.substr(a.first, a.second) < all.substr(b.first, b.second);
+        });
+    }
+};
+
 } // namespace
 
-void CheckLinks(const std::vector<BookFile>& files, std::optional<size_t> startPage,
-                CompileReport& report, const std::vector<std::string>& leftOut) {
-    const auto toldAlready = [&](const std::string& path) {
+struct LinkCheck::State {
+    State(const std::vector<BookFile>& bookFiles, std::optional<size_t> start,
+          std::vector<std::string> leftOutNames)
+        : files(bookFiles), startPage(start), leftOut(std::move(leftOutNames)), index(bookFiles),
+          serverRoot(start ? FolderOf(bookFiles[*start].entry) : std::string()),
+          scanned(bookFiles.size()) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            scanned[i].page = IsPageName(files[i].entry);
+            if (scanned[i].page || IsStyleSheetName(files[i].entry))
+                wanted.push_back(i);
+        }
+    }
+
+    // Whether `path` is, or lies in, what the book would have held but for a problem told
+    // already.
+    bool ToldAlready(const std::string& path) const {
         return std::any_of(leftOut.begin(), leftOut.end(), [&](const std::string& name) {
             return name.back() == '/' ? (path + '/').rfind(name, 0) == 0 : path == name;
         });
-    };
-    std::vector<size_t> wanted;
-    for (size_t i = 0; i < files.size(); ++i)
-        if (IsPageName(files[i].entry) || IsStyleSheetName(files[i].entry))
-            wanted.push_back(i);
-    const std::vector<ScannedFile> scanned = ScanAll(files, wanted);
-    const BookIndex index(files);
-    const std::string serverRoot = startPage ? FolderOf(files[*startPage].entry) : std::string();
+    }
 
-    std::vector<std::vector<size_t>> pageLinks(files.size());
-    for (const size_t i : wanted) {
-        const ScannedFile& source = scanned[i];
-        const BookFile& file = files[i];
-        std::string dir = FolderOf(file.entry);
-        if (!source.base.empty()) {
-            if (HasScheme(source.base) || source.base.rfind("//", 0) == 0)
-                continue; // its relative links lead to that address, not into the book
-            if (const std::optional<std::string> base = Joined(dir, PercentDecoded(source.base)))
-                dir = FolderOf(*base);
+    // The references of the file `i` that lead elsewhere in the book, resolved.
+    void Resolve(size_t i, const std::vector<Reference>& references, const std::string& base) {
+        ScannedFile& out = scanned[i];
+        std::string dir = FolderOf(files[i].entry);
+        std::string joined;
+        if (!base.empty()) {
+            if (HasScheme(base) || base.rfind("//", 0) == 0)
+                return; // its relative links lead to that address, not into the book
+            if (Join(dir, PercentDecoded(base), joined))
+                dir = FolderOf(joined);
         }
-        ProblemGather problems;
-        for (const Reference& reference : source.references) {
-            const std::string_view written = Trimmed(reference.target);
-            if (written.empty() || HasScheme(written) || written.rfind("//", 0) == 0)
+        std::string slashed;
+        std::string decodedPath;
+        std::string decodedFragment;
+        for (const Reference& reference : references) {
+            std::string_view target = Trimmed(reference.target);
+            if (target.empty() || HasScheme(target) || target.rfind("//", 0) == 0)
                 continue;
-            std::string target(written);
-            std::replace(target.begin(), target.end(), '\\', '/');
+            if (target.find('\\') != std::string_view::npos) {
+                slashed = target;
+                std::replace(slashed.begin(), slashed.end(), '\\', '/');
+                target = slashed;
+            }
             const size_t hash = target.find('#');
-            const std::string fragment =
-                hash == std::string::npos ? std::string() : PercentDecoded(target.substr(hash + 1));
-            // A problem with the file is told without the place in it: it is the same for all.
-            const std::string targetFile = target.substr(0, hash);
-            std::string path = target.substr(0, std::min(target.find('?'), hash));
-            path = PercentDecoded(path);
+            std::string_view fragment;
+            if (hash != std::string_view::npos)
+                fragment = Decoded(target.substr(hash + 1), decodedFragment);
+            const std::string_view path =
+                Decoded(target.substr(0, std::min(target.find('?'), hash)), decodedPath);
 
+            Link link;
+            link.line = reference.line;
             std::optional<size_t> to;
             if (path.empty()) {
                 to = i; // a place in the page itself
             } else {
-                const std::optional<std::string> joined =
-                    path[0] == '/' ? Joined(serverRoot, path.substr(1)) : Joined(dir, path);
-                if (!joined) {
-                    problems.Add(ProblemKind::BrokenLink, file, reference.line, path,
-                                 Quoted(targetFile) + " leads out of the book");
+                const bool inside = path[0] == '/' ? Join(serverRoot, path.substr(1), joined)
+                                                   : Join(dir, path, joined);
+                const BookIndex::Found found = inside ? index.Find(joined) : BookIndex::Found{};
+                if (inside && found.match == BookIndex::Match::None && ToldAlready(joined))
                     continue;
-                }
-                const BookIndex::Found found = index.Find(*joined);
-                if (found.match == BookIndex::Match::None) {
-                    if (toldAlready(*joined))
+                if (found.match != BookIndex::Match::Exact) {
+                    // A problem with the file is told without the place in it: it is the same
+                    // for all.
+                    const std::string targetFile = Quoted(std::string(target.substr(0, hash)));
+                    LinkProblem problem{ProblemKind::BrokenLink, joined, ""};
+                    if (!inside) {
+                        problem.key = path;
+                        problem.message = targetFile + " leads out of the book";
+                    } else if (found.match == BookIndex::Match::None) {
+                        problem.message = targetFile + ": the book holds no " + Quoted(joined);
+                    } else {
+                        problem.kind = ProblemKind::LetterCase;
+                        problem.message = targetFile + ": the book holds it as " +
+                                          Quoted(found.file ? files[*found.file].entry : joined) +
+                                          ", in other letter case";
+                    }
+                    link.problem = static_cast<int>(out.problems.size());
+                    out.problems.push_back(std::move(problem));
+                    if (found.match == BookIndex::Match::None) {
+                        out.links.push_back(link);
                         continue;
-                    problems.Add(ProblemKind::BrokenLink, file, reference.line, *joined,
-                                 Quoted(targetFile) + ": the book holds no " + Quoted(*joined));
-                    continue;
-                }
-                if (found.match == BookIndex::Match::OtherCase) {
-                    problems.Add(ProblemKind::LetterCase, file, reference.line, *joined,
-                                 Quoted(targetFile) + ": the book holds it as " +
-                                     Quoted(found.file ? files[*found.file].entry : *joined) +
-                                     ", in other letter case");
+                    }
                 }
                 to = found.file;
             }
-            if (!to || !scanned[*to].page)
-                continue;
-            if (source.page && *to != i)
-                pageLinks[i].push_back(*to);
-            const ScannedFile& page = scanned[*to];
-            if (fragment.empty() || EqualIgnoringAsciiCase(fragment, "top") || !page.read ||
-                page.anchors.count(fragment) || page.anchors.count(target.substr(hash + 1)))
-                continue;
-            problems.Add(ProblemKind::BrokenAnchor, file, reference.line, target,
-                         Quoted(target) + ": " + Quoted(files[*to].entry) + " has no place named " +
-                             Quoted(fragment));
+            if (to && scanned[*to].page) {
+                link.to = *to;
+                if (!fragment.empty() && !EqualIgnoringAsciiCase(fragment, "top")) {
+                    link.target = static_cast<uint32_t>(out.texts.size());
+                    link.targetSize = static_cast<uint32_t>(target.size());
+                    link.fragmentSize = static_cast<uint32_t>(fragment.size());
+                    out.texts.append(target);
+                    out.texts.append(fragment);
+                }
+            }
+            // A link to a page's top from a style sheet leaves nothing to look at.
+            if (link.problem >= 0 || (link.to != kNoPage && (out.page || link.fragmentSize > 0)))
+                out.links.push_back(link);
         }
-        problems.MoveTo(report);
     }
 
-    if (!startPage || !scanned[*startPage].page)
-        return;
-    std::vector<bool> reached(files.size());
-    std::vector<size_t> waiting = {*startPage};
-    reached[*startPage] = true;
-    while (!waiting.empty()) {
-        const size_t page = waiting.back();
-        waiting.pop_back();
-        for (const size_t to : pageLinks[page])
-            if (!reached[to]) {
-                reached[to] = true;
-                waiting.push_back(to);
-            }
+    void Read(size_t i, std::string_view bytes) {
+        ScannedFile& out = scanned[i];
+        out.given = true;
+        out.read = true;
+        if (out.page) {
+            const PageReferences found = ReadPageReferences(bytes);
+            out.KeepAnchors(found.anchors);
+            Resolve(i, found.references, found.base);
+        } else {
+            std::vector<Reference> references;
+            ReadStyleReferences(bytes, 1, references);
+            Resolve(i, references, std::string());
+        }
     }
-    for (const size_t i : wanted)
-        if (scanned[i].page && !reached[i])
-            report.Add(ProblemKind::Unreachable, files[i].path, 0,
-                       "no chain of links leads here from the start page " +
-                           Quoted(files[*startPage].entry));
+
+    // Reads the files not given on every core: the parsing is what the check costs.
+    void ReadRest() {
+        std::vector<size_t> rest;
+        for (const size_t i : wanted)
+            if (!scanned[i].given)
+                rest.push_back(i);
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            std::string bytes;
+            for (size_t k = next++; k < rest.size(); k = next++) {
+                try {
+                    ReadFileBytesInto(files[rest[k]].path, bytes);
+                } catch (const FileError&) {
+                    scanned[rest[k]].given = true; // the archiving reports it
+                    continue;
+                }
+                Read(rest[k], bytes);
+            }
+        };
+        const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                rest.size() / 8 + 1);
+        std::vector<std::thread> workers;
+        for (size_t k = 1; k < threads; ++k)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    void Report(CompileReport& report) {
+        std::vector<std::vector<size_t>> pageLinks(files.size());
+        for (const size_t i : wanted) {
+            const ScannedFile& source = scanned[i];
+            ProblemGather problems;
+            for (const Link& link : source.links) {
+                if (link.problem >= 0) {
+                    const LinkProblem& problem = source.problems[link.problem];
+                    problems.Add(problem.kind, files[i], link.line, problem.key, problem.message);
+                }
+                if (link.to == kNoPage)
+                    continue;
+                if (source.page && link.to != i)
+                    pageLinks[i].push_back(link.to);
+                const ScannedFile& page = scanned[link.to];
+                if (link.fragmentSize == 0 || !page.read)
+                    continue;
+                const std::string_view target = source.Text(link.target, link.targetSize);
+                const std::string_view fragment =
+                    source.Text(link.target + link.targetSize, link.fragmentSize);
+                if (page.HasAnchor(fragment) || page.HasAnchor(target.substr(target.find('#') + 1)))
+                    continue;
+                problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, std::string(target),
+                             Quoted(std::string(target)) + ": " + Quoted(files[link.to].entry) +
+                                 " has no place named " + Quoted(std::string(fragment)));
+            }
+            problems.MoveTo(report);
+        }
+
+        if (!startPage || !scanned[*startPage].page)
+            return;
+        std::vector<bool> reached(files.size());
+        std::vector<size_t> waiting = {*startPage};
+        reached[*startPage] = true;
+        while (!waiting.empty()) {
+            const size_t page = waiting.back();
+            waiting.pop_back();
+            for (const size_t to : pageLinks[page])
+                if (!reached[to]) {
+                    reached[to] = true;
+                    waiting.push_back(to);
+                }
+        }
+        for (const size_t i : wanted)
+            if (scanned[i].page && !reached[i])
+                report.Add(ProblemKind::Unreachable, files[i].path, 0,
+                           "no chain of links leads here from the start page " +
+                               Quoted(files[*startPage].entry));
+    }
+
+    const std::vector<BookFile> files;
+    const std::optional<size_t> startPage;
+    const std::vector<std::string> leftOut;
+    const BookIndex index;
+    const std::string serverRoot;
+    std::vector<size_t> wanted; // the pages and style sheets, in the book's order
+    std::vector<ScannedFile> scanned;
+};
+
+LinkCheck::LinkCheck(const std::vector<BookFile>& files, std::optional<size_t> startPage,
+                     std::vector<std::string> leftOut)
+    : state_(std::make_unique<State>(files, startPage, std::move(leftOut))) {}
+
+LinkCheck::~LinkCheck() = default;
+
+bool LinkCheck::Reads(size_t index) const {
+    return index < state_->files.size() &&
+           (state_->scanned[index].page || IsStyleSheetName(state_->files[index].entry));
+}
+
+void LinkCheck::Read(size_t index, std::string_view bytes) {
+    if (Reads(index))
+        state_->Read(index, bytes);
+}
+
+void LinkCheck::Finish(CompileReport& report) {
+    state_->ReadRest();
+    state_->Report(report);
+}
+
+void CheckLinks(const std::vector<BookFile>& files, std::optional<size_t> startPage,
+                CompileReport& report, std::vector<std::string> leftOut) {
+    LinkCheck(files, startPage, std::move(leftOut)).Finish(report);
 }
 
 } // namespace paginor

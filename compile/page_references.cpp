@@ -6,6 +6,8 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace paginor {
 
@@ -203,16 +205,26 @@ void AddRefresh(std::string_view content, int line, std::vector<Reference>& out)
         out.push_back({std::string(target), line});
 }
 
+// The first letters of the attributes that refer or name places, but "content".
+constexpr std::array<bool, 256> kReferenceNameStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const char c : std::string_view("hsbdpin"))
+        starts[static_cast<unsigned char>(c)] = true;
+    return starts;
+}();
+
 // Counts the lines up to each position asked for, in increasing order, each byte once.
 class LineCounter {
 public:
     explicit LineCounter(std::string_view html) : html_(html) {}
 
+    // memchr leaps over the long stretches between line ends that a byte-wise count steps through.
     int At(size_t pos) {
         if (pos > counted_) {
-            line_ += static_cast<int>(
-                std::count(html_.begin() + static_cast<std::ptrdiff_t>(counted_),
-                           html_.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+            const char* end = html_.data() + pos;
+            for (const char* at = html_.data() + counted_;
+                 (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr; ++at)
+                ++line_;
             counted_ = pos;
         }
         return line_;
@@ -247,44 +259,50 @@ bool IsRawText(std::string_view name) {
            name == "xmp" || name == "noembed" || name == "noframes" || name == "iframe";
 }
 
-void ReadTagReferences(std::string_view html, const Tag& tag, size_t end, int line,
-                       PageReferences& found) {
+// Returns the tag's end.
+size_t ReadTagReferences(std::string_view html, std::string_view tag, size_t open, size_t nameEnd,
+                         LineCounter& lines, PageReferences& found) {
     std::vector<Reference>& out = found.references;
-    const bool base = tag.name == "base";
-    const bool named = tag.name == "a" || tag.name == "map";
-    const bool object = tag.name == "object";
-    const bool meta = tag.name == "meta";
+    const bool base = tag == "base";
+    const bool named = tag == "a" || tag == "map";
+    const bool object = tag == "object";
+    const bool meta = tag == "meta";
     bool refresh = false;
     std::string content;
-    ForEachAttribute(html, tag.nameEnd, end, [&](std::string_view name, std::string_view raw) {
-        // Only these names matter; "class" and the like go by after one comparison of bytes.
-        if (name.size() < 2 || name.size() > 10 ||
-            std::string_view("hsbdpin").find(name[0]) == std::string_view::npos) {
-            if (!(meta && (name == "content" || name == "http-equiv")))
-                return;
-        }
-        if (name == "href") {
-            if (!base)
+    int line = 0;
+    const size_t end = ForEachAttributeToTagEnd(
+        html, open, nameEnd, [&](std::string_view name, std::string_view raw) {
+            // Only these names matter; "class" and the like go by after a look at their first byte.
+            if (name.size() < 2 || name.size() > 10 ||
+                !kReferenceNameStarts[static_cast<unsigned char>(name[0])]) {
+                if (!(meta && (name == "content" || name == "http-equiv")))
+                    return;
+            }
+            if (line == 0)
+                line = lines.At(open);
+            if (name == "href") {
+                if (!base)
+                    out.push_back({AttributeValue(raw), line});
+                else if (found.base.empty())
+                    found.base = TrimBlanks(AttributeValue(raw));
+            } else if (name == "src" || name == "background" || name == "poster" ||
+                       (object && name == "data")) {
                 out.push_back({AttributeValue(raw), line});
-            else if (found.base.empty())
-                found.base = TrimBlanks(AttributeValue(raw));
-        } else if (name == "src" || name == "background" || name == "poster" ||
-                   (object && name == "data")) {
-            out.push_back({AttributeValue(raw), line});
-        } else if (name == "srcset") {
-            AddSourceSet(AttributeValue(raw), line, out);
-        } else if (name == "style") {
-            ReadStyleReferences(AttributeValue(raw), line, out);
-        } else if (name == "id" || (named && name == "name")) {
-            found.anchors.push_back(AttributeValue(raw));
-        } else if (meta && name == "http-equiv") {
-            refresh = EqualIgnoringAsciiCase(raw, "refresh");
-        } else if (meta && name == "content") {
-            content = AttributeValue(raw);
-        }
-    });
+            } else if (name == "srcset") {
+                AddSourceSet(AttributeValue(raw), line, out);
+            } else if (name == "style") {
+                ReadStyleReferences(AttributeValue(raw), line, out);
+            } else if (name == "id" || (named && name == "name")) {
+                found.anchors.push_back(AttributeValue(raw));
+            } else if (meta && name == "http-equiv") {
+                refresh = EqualIgnoringAsciiCase(raw, "refresh");
+            } else if (meta && name == "content") {
+                content = AttributeValue(raw);
+            }
+        });
     if (refresh)
         AddRefresh(content, line, out);
+    return end;
 }
 
 } // namespace
@@ -297,24 +315,32 @@ PageReferences ReadPageReferences(std::string_view html) {
         const size_t open = html.find('<', pos);
         if (open == std::string_view::npos)
             break;
-        if (const size_t close = MarkupDeclarationEnd(html, open);
-            close != std::string_view::npos) {
-            pos = close;
+        // Most tags are start tags: told by their first letter before anything else is asked.
+        const char next = open + 1 < html.size() ? html[open + 1] : '\0';
+        if (!IsAsciiLetter(next)) {
+            if (const size_t close = MarkupDeclarationEnd(html, open);
+                close != std::string_view::npos)
+                pos = close;
+            else if (StartsTag(html, open)) // an end tag refers to nothing
+                pos = TagEnd(html, open);
+            else
+                pos = open + 1;
             continue;
         }
-        if (!StartsTag(html, open)) {
-            pos = open + 1;
-            continue;
+        const std::string_view written = TagNameAt(html, open);
+        const size_t nameEnd = static_cast<size_t>(written.data() - html.data()) + written.size();
+        // The names that matter are short: a longer one is left as it is, matching none.
+        char lower[16];
+        std::string_view name = written;
+        if (written.size() <= sizeof lower) {
+            for (size_t i = 0; i < written.size(); ++i)
+                lower[i] = html_tags_detail::LowerAsciiLetter(written[i]);
+            name = std::string_view(lower, written.size());
         }
-        const Tag tag = ReadTag(html, open);
-        pos = TagEnd(html, open);
-        if (tag.closing)
-            continue;
-        const int line = lines.At(open);
-        ReadTagReferences(html, tag, pos, line, found);
-        if (IsRawText(tag.name)) {
-            const size_t end = EndTagStart(html, pos, tag.name);
-            if (tag.name == "style")
+        pos = ReadTagReferences(html, name, open, nameEnd, lines, found);
+        if (IsRawText(name)) {
+            const size_t end = EndTagStart(html, pos, name);
+            if (name == "style")
                 ReadStyleReferences(html.substr(pos, end - pos), lines.At(pos), found.references);
             pos = end;
         }

@@ -133,16 +133,31 @@ void PageEncipherer::Encipher(std::string_view piece, std::string& out) {
     if (!started_)
         out.append(EncipheredHeaderLine).append("\r\n");
     started_ = true;
-    out.reserve(out.size() + piece.size() + piece.size() / 16 + 2);
-    for (const char c : piece) {
-        const size_t key = enciphered_.key;
-        if (!Step(enciphered_, c))
+    // Written in place, a line's run of bytes at a time: only line ends need Step. A byte
+    // becomes at most two (a lone LF becomes CR LF).
+    const size_t start = out.size();
+    out.resize(start + 2 * piece.size());
+    char* to = out.data() + start;
+    for (size_t pos = 0; pos < piece.size();) {
+        const char c = piece[pos++];
+        if (c == '\r' || c == '\n') {
+            if (Step(enciphered_, c)) {
+                *to++ = '\r';
+                *to++ = '\n';
+            }
             continue;
-        if (enciphered_.inLine)
-            out.push_back(static_cast<char>(Enciphered(static_cast<unsigned char>(c), key)));
-        else
-            out.append("\r\n");
+        }
+        size_t key = enciphered_.key;
+        for (char next = c;;) {
+            *to++ = static_cast<char>(Enciphered(static_cast<unsigned char>(next), key));
+            key = key + 1 == CipherKeyText.size() ? 0 : key + 1;
+            if (pos == piece.size() || piece[pos] == '\r' || piece[pos] == '\n')
+                break;
+            next = piece[pos++];
+        }
+        enciphered_ = {key, true, false};
     }
+    out.resize(static_cast<size_t>(to - out.data()));
 }
 
 void PageEncipherer::Finish(std::string& out) {

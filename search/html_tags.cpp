@@ -21,43 +21,42 @@ bool IsHiddenRawText(std::string_view name) {
            name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
 }
 
-bool StartsTag(std::string_view html, size_t pos) {
-    size_t next = pos + 1;
-    if (next < html.size() && html[next] == '/')
-        ++next;
-    return next < html.size() && std::isalpha(static_cast<unsigned char>(html[next]));
+std::string_view TagNameAt(std::string_view html, size_t open) {
+    size_t i = open + 1;
+    while (i < html.size() && (IsAsciiAlnum(html[i]) || html[i] == '-' || html[i] == ':'))
+        ++i;
+    return html.substr(open + 1, i - open - 1);
 }
 
 Tag ReadTag(std::string_view html, size_t open) {
     Tag tag;
-    size_t i = open + 1;
-    if (html[i] == '/') {
-        tag.closing = true;
-        ++i;
-    }
-    const size_t start = i;
-    while (i < html.size() && (IsAsciiAlnum(html[i]) || html[i] == '-' || html[i] == ':'))
-        ++i;
-    tag.name.assign(html.data() + start, i - start);
+    tag.closing = html[open + 1] == '/';
+    const std::string_view name = TagNameAt(html, tag.closing ? open + 1 : open);
+    tag.name.assign(name);
     for (char& c : tag.name)
         c = html_tags_detail::LowerAsciiLetter(c);
-    tag.nameEnd = i;
+    tag.nameEnd = static_cast<size_t>(name.data() - html.data()) + name.size();
     return tag;
 }
 
 size_t TagEnd(std::string_view html, size_t open) {
-    char quote = 0;
+    static constexpr std::array<bool, 256> kStops = [] {
+        std::array<bool, 256> stops{};
+        stops['>'] = stops['"'] = stops['\''] = true;
+        return stops;
+    }();
     for (size_t i = open + 1; i < html.size(); ++i) {
         const char c = html[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            // Only a quote that opens a value quotes: "<a href=x'y>" is no open quote.
-            if (html[i - 1] == '=' || IsSpace(html[i - 1]))
-                quote = c;
-        } else if (c == '>') {
+        if (!kStops[static_cast<unsigned char>(c)])
+            continue;
+        if (c == '>')
             return i + 1;
+        // Only a quote that opens a value quotes: "<a href=x'y>" is no open quote. A value (an
+        // address, a style) is passed over in one leap.
+        if ((c == '"' || c == '\'') && (html[i - 1] == '=' || IsSpace(html[i - 1]))) {
+            i = html.find(c, i + 1);
+            if (i == std::string_view::npos)
+                break;
         }
     }
     return html.size();

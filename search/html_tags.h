@@ -17,16 +17,22 @@ struct Tag {
 // HTML's white space.
 inline bool IsSpace(char c);
 
+inline bool IsAsciiLetter(char c);
+
 // Elements whose content is no text of the page, read up to their end tag without looking
 // for tags inside.
 bool IsHiddenRawText(std::string_view name);
 
-// `html[pos]` is '<': whether a tag starts there ('<' followed by a letter, or by '/' and a
-// letter).
-bool StartsTag(std::string_view html, size_t pos);
+// `html[pos]` is '<': whether a tag starts there ('<' followed by an ASCII letter, or by '/' and
+// one).
+inline bool StartsTag(std::string_view html, size_t pos);
 
 // The tag at `open`, where StartsTag holds.
 Tag ReadTag(std::string_view html, size_t open);
+
+// The name of the tag at `open` as written, where StartsTag holds and it is no end tag: for
+// readers of many tags, which need no copy of each name.
+std::string_view TagNameAt(std::string_view html, size_t open);
 
 // The position after the '>' that ends the tag starting at `open`, quoted attribute values
 // skipped; the end of the page when there is none.
@@ -45,6 +51,12 @@ size_t MarkupDeclarationEnd(std::string_view html, size_t open);
 // their quotes. Character references are left to the caller.
 template <typename Take>
 void ForEachAttribute(std::string_view html, size_t from, size_t end, Take take);
+
+// ForEachAttribute for the start tag at `open`, whose attributes begin at `from`, up to the end
+// TagEnd gives, and that end: in one walk over the tag where those two make two, for readers of
+// every tag of many pages.
+template <typename Take>
+size_t ForEachAttributeToTagEnd(std::string_view html, size_t open, size_t from, Take take);
 
 // The value of the attribute `name` in the tag `tag` ("<div class=x ...>"), as written (its
 // character references unread); empty when it has none.
