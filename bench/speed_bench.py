@@ -20,10 +20,13 @@ and prints medians over RUNS runs, each pair of programs run one after the other
   report   what the compile's report (the check of the book's links) adds to `bindwork compile`:
            the compile against the same with --no-link-check, and the problems it found;
   list     `BOOK --list` against `unzip -tq BOOK`;
-  open     the time from starting a book to its start page's load event, the 330 MB book and
-           the 20,000-page book against the one-page book (under Xvfb when there is no display;
-           the start page opens an address, which a stand-in for xdg-open notes), and that the
-           book leaves nothing in its temporary folder when it is ended right after that;
+  open     the time from starting a book to its start page's load event, each book against the
+           one-page book and against webengine_probe (a plain Qt WebEngine program) showing the
+           same start page from the corpus's files (under Xvfb when there is no display; the
+           start page opens an address, which a stand-in for xdg-open notes), and that the book
+           leaves nothing in its temporary folder when it is ended right after that;
+  export   `BOOK --export-pdf OUT.pdf` (the start page to a PDF, without a window), each book
+           against the one-page book and against `webengine_probe --export-pdf` on the same page;
 and the peak memory (largest resident size) of each.
 """
 
@@ -294,14 +297,27 @@ class Bench:
             print(f"{corpus:8} {median(ours):8.3f} {median(theirs):8.3f} "
                   f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f}", flush=True)
 
-    def open_book(self, corpus, display_env):
+    def start_page(self, corpus):
+        """The start page in the corpus's folder: the book's start page, unpacked."""
+        folder = os.path.join(self.corpora, corpus)
+        for root, dirs, files in os.walk(folder):
+            dirs.sort()
+            for name in files:
+                path = os.path.join(root, name)
+                if path.endswith(START_PAGES[corpus]):
+                    return path
+        sys.exit(f"{corpus}: no start page in {folder}")
+
+    def open_book(self, corpus, display_env, probe=False):
         """Starts the book, waits for its start page's load, ends it; the time to the page."""
         mark = os.path.join(self.work, "first-page")
         if os.path.exists(mark):
             os.unlink(mark)
         tmp = display_env["TMPDIR"]
         start = time.monotonic()
-        process = subprocess.Popen([self.book(corpus)], env=display_env,
+        command = ([os.path.join(self.bin, "webengine_probe"), self.start_page(corpus)] if probe
+                   else [self.book(corpus)])
+        process = subprocess.Popen(command, env=display_env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         seconds = None
         while time.monotonic() - start < 120:
@@ -319,7 +335,7 @@ class Bench:
             sys.exit(f"{corpus}: the start page never loaded")
         return seconds, usage.ru_maxrss / 1024.0, left
 
-    def open_step(self, corpora):
+    def open_env(self):
         fake = os.path.join(self.work, "fakebin")
         os.makedirs(fake, exist_ok=True)
         opener = os.path.join(fake, "xdg-open")
@@ -328,20 +344,75 @@ class Bench:
         os.chmod(opener, 0o755)
         env = dict(self.env, PATH=fake + ":" + os.environ["PATH"], QTWEBENGINE_DISABLE_SANDBOX="1",
                    TMPDIR=os.path.join(self.work, "viewtmp"))
-        env["DISPLAY"] = os.environ["DISPLAY"]
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        print("\n== open: start to the start page's load event, against the one-page book "
-              "(medians of %d)" % self.runs)
-        print(f"{'corpus':8} {'first s':>8} {'one s':>8} {'ratio':>6} | {'peak MB':>7} | "
-              f"{'files left':>10}")
+        return env
+
+    def open_step(self, corpora):
+        env = self.open_env()
+        env["DISPLAY"] = os.environ["DISPLAY"]
+        print("\n== open: start to the start page's load event, against the one-page book and "
+              "against webengine_probe on the same page (medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'first s':>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
+              f"{'peak MB':>7} {'probe MB':>8} | {'files left':>10}")
         self.open_book("one", env)  # warms Chromium's files
+        self.open_book("one", env, probe=True)
         for corpus in corpora:
-            ours, theirs = interleaved(
-                self.runs, lambda: self.open_book(corpus, env), lambda: self.open_book("one", env))
-            left = max(r[2] for r in ours + theirs)
-            print(f"{corpus:8} {median(ours):8.3f} {median(theirs):8.3f} "
-                  f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f} | {left:10d}",
-                  flush=True)
+            programs = [lambda: self.open_book(corpus, env),
+                        lambda: self.open_book(corpus, env, probe=True)]
+            if corpus != "one":
+                programs.append(lambda: self.open_book("one", env))
+            ours, probe, *one = rotated(self.runs, *programs)
+            one = one[0] if one else ours
+            left = max(r[2] for r in ours + one)
+            print(f"{corpus:8} {median(ours):8.3f} {median(one):8.3f} "
+                  f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
+                  f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
+                  f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
+
+    def export_pdf(self, corpus, env, probe=False):
+        """Writes the start page to a PDF; the time and peak memory, and the files left."""
+        target = os.path.join(self.work, "out", corpus + ("-probe" if probe else "") + ".pdf")
+        if os.path.exists(target):
+            os.unlink(target)
+        command = ([os.path.join(self.bin, "webengine_probe"), "--export-pdf", target,
+                    self.start_page(corpus)] if probe
+                   else [self.book(corpus), "--export-pdf", target])
+        result = run(command, env=env)
+        if result[2] != 0 or not os.path.getsize(target):
+            sys.exit(f"{corpus}: {' '.join(command)} wrote no PDF")
+        left = sum(len(files) for _, _, files in os.walk(env["TMPDIR"]))
+        return result[0], result[1], left
+
+    def export_step(self, corpora):
+        env = self.open_env()
+        print("\n== export: BOOK --export-pdf against the one-page book and against "
+              "webengine_probe --export-pdf on the same page (medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'export s':>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
+              f"{'peak MB':>7} {'probe MB':>8} | {'files left':>10}")
+        self.export_pdf("one", env)  # warms Chromium's files
+        self.export_pdf("one", env, probe=True)
+        for corpus in corpora:
+            programs = [lambda: self.export_pdf(corpus, env),
+                        lambda: self.export_pdf(corpus, env, probe=True)]
+            if corpus != "one":
+                programs.append(lambda: self.export_pdf("one", env))
+            ours, probe, *one = rotated(self.runs, *programs)
+            one = one[0] if one else ours
+            left = max(r[2] for r in ours + one)
+            print(f"{corpus:8} {median(ours):8.3f} {median(one):8.3f} "
+                  f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
+                  f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
+                  f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
+
+
+def rotated(runs, *programs):
+    """Runs the programs in turns, each run beginning with the next one; a list of results each."""
+    results = [[] for _ in programs]
+    for i in range(runs):
+        for k in range(len(programs)):
+            which = (i + k) % len(programs)
+            results[which].append(programs[which]())
+    return results
 
 
 def main():
@@ -350,8 +421,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
                                                        "paginor-bench"))
-    parser.add_argument("--only", default="compile,report,list,open",
-                        help="steps to run, from compile, report, list, open")
+    parser.add_argument("--only", default="compile,report,list,open,export",
+                        help="steps to run, from compile, report, list, open, export")
     parser.add_argument("--corpora", default=",".join(CORPORA),
                         help="corpora to run, from " + ", ".join(CORPORA))
     args = parser.parse_args()
@@ -369,13 +440,15 @@ def main():
         bench.compile_step(corpora)
     if "report" in steps:
         bench.report_step(corpora)
-    for corpus in set(corpora + (["one"] if "open" in steps else [])):
+    for corpus in set(corpora + (["one"] if {"open", "export"} & set(steps) else [])):
         if not os.path.exists(bench.book(corpus)):
             bench.compile(corpus, False)
     if "list" in steps:
         bench.list_step(corpora)
     if "open" in steps:
-        bench.open_step([c for c in corpora if c != "one"])
+        bench.open_step(corpora)
+    if "export" in steps:
+        bench.export_step(corpora)
 
 
 if __name__ == "__main__":
