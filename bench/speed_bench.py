@@ -155,11 +155,11 @@ def run(command, env=None, cwd=None, stdout=subprocess.DEVNULL):
     when it was started: the script holds no archive's entry list, which keeps it far below the
     programs it measures."""
     start = time.monotonic()
-    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
+    # Not a pipe: nobody reads it, and a long report would fill it and stop the program.
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - start
     process.returncode = os.waitstatus_to_exitcode(status)
-    process.stderr.close()
     return (seconds, usage.ru_maxrss / 1024.0, process.returncode,
             usage.ru_utime + usage.ru_stime)
 
