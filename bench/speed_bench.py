@@ -22,15 +22,16 @@ and prints medians over RUNS runs, each pair of programs run one after the other
   list     `BOOK --list` against `unzip -tq BOOK`;
   open     the time from starting a book to its start page's load event, each book against the
            one-page book and against webengine_probe (a plain Qt WebEngine program) showing the
-           same start page from the corpus's files (under Xvfb when there is no display; the
-           start page opens an address, which a stand-in for xdg-open notes), and that the book
-           leaves nothing in its temporary folder when it is ended right after that;
+           same start page from the corpus's files (under Xvfb when there is no display; once
+           loaded, the start page asks this script's own HTTP server on 127.0.0.1 for a picture),
+           and that the book leaves nothing in its temporary folder when it is ended right after;
   export   `BOOK --export-pdf OUT.pdf` (the start page to a PDF, without a window), each book
            against the one-page book and against `webengine_probe --export-pdf` on the same page;
 and the peak memory (largest resident size) of each.
 """
 
 import argparse
+import http.server
 import os
 import random
 import shutil
@@ -39,14 +40,18 @@ import statistics
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 DOCS = "/usr/share/doc/python3.11/html"
 MB = 1 << 20
-# Opens an address once the start page has loaded: the book hands it to the desktop.
+# Once the start page has loaded it asks for a picture, which the books let pages do without the
+# reader (an address given to the desktop would wait for a click), as any browser would.
+SIGNAL_PORT = 47613
 SIGNAL_SCRIPT = (
     "<script>window.addEventListener('load', function () {"
-    " window.open('http://first-page.invalid/'); });</script>\n"
+    f" new Image().src = 'http://127.0.0.1:{SIGNAL_PORT}/first-page?' + Date.now(); }});"
+    "</script>\n"
 )
 CORPORA = ["one", "10mb", "docs", "330mb", "20k"]
 # Matched against the paths the pages land at, which begin with the corpus's folder: "/index.html"
@@ -79,7 +84,7 @@ def add_signal(page):
 def make_corpora(work):
     corpora = os.path.join(work, "corpora")
     # Named after what the corpora hold, so that corpora an older version made are made anew.
-    done = os.path.join(corpora, ".complete-one-with-static")
+    done = os.path.join(corpora, f".complete-picture-signal-{SIGNAL_PORT}")
     if os.path.exists(done):
         return corpora
     shutil.rmtree(corpora, ignore_errors=True)
@@ -310,23 +315,18 @@ class Bench:
 
     def open_book(self, corpus, display_env, probe=False):
         """Starts the book, waits for its start page's load, ends it; the time to the page."""
-        mark = os.path.join(self.work, "first-page")
-        if os.path.exists(mark):
-            os.unlink(mark)
         tmp = display_env["TMPDIR"]
+        self.first_page.clear()
         start = time.monotonic()
         command = ([os.path.join(self.bin, "webengine_probe"), self.start_page(corpus)] if probe
                    else [self.book(corpus)])
         process = subprocess.Popen(command, env=display_env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         seconds = None
-        while time.monotonic() - start < 120:
-            if os.path.exists(mark):
-                seconds = time.monotonic() - start
+        while time.monotonic() - start < 120 and process.poll() is None:
+            if self.first_page.wait(0.05):
+                seconds = self.first_page.at - start
                 break
-            if process.poll() is not None:
-                break
-            time.sleep(0.002)
         if process.poll() is None:
             process.send_signal(signal.SIGTERM)
         _, _, usage = os.wait4(process.pid, 0)
@@ -336,18 +336,13 @@ class Bench:
         return seconds, usage.ru_maxrss / 1024.0, left
 
     def open_env(self):
-        fake = os.path.join(self.work, "fakebin")
-        os.makedirs(fake, exist_ok=True)
-        opener = os.path.join(fake, "xdg-open")
-        with open(opener, "w") as out:
-            out.write(f"#!/bin/sh\necho \"$1\" > {os.path.join(self.work, 'first-page')}\n")
-        os.chmod(opener, 0o755)
-        env = dict(self.env, PATH=fake + ":" + os.environ["PATH"], QTWEBENGINE_DISABLE_SANDBOX="1",
+        env = dict(self.env, QTWEBENGINE_DISABLE_SANDBOX="1",
                    TMPDIR=os.path.join(self.work, "viewtmp"))
         os.makedirs(env["TMPDIR"], exist_ok=True)
         return env
 
     def open_step(self, corpora):
+        self.first_page = FirstPageSignal()
         env = self.open_env()
         env["DISPLAY"] = os.environ["DISPLAY"]
         print("\n== open: start to the start page's load event, against the one-page book and "
@@ -403,6 +398,33 @@ class Bench:
                   f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
                   f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
                   f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
+
+
+class FirstPageSignal(threading.Event):
+    """Set, with the time in `at`, when a start page asks the server for its picture."""
+
+    def __init__(self):
+        super().__init__()
+        self.at = None
+        signal_ = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if not signal_.is_set():
+                    signal_.at = time.monotonic()
+                    signal_.set()
+                self.send_response(204)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        try:
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", SIGNAL_PORT), Handler)
+        except OSError as error:
+            sys.exit(f"Cannot listen on 127.0.0.1:{SIGNAL_PORT} for the start pages: {error}")
+        server.daemon_threads = True
+        threading.Thread(target=server.serve_forever, daemon=True).start()
 
 
 def rotated(runs, *programs):

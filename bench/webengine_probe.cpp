@@ -3,17 +3,13 @@
 //
 //     webengine_probe PAGE.html
 //     webengine_probe --export-pdf OUT.pdf PAGE.html
-//
-// Shown in a window, a page's window.open goes to xdg-open, as a book hands an address to the
-// desktop: a page that opens an address once loaded tells the bench when it was shown.
+
 #include <QApplication>
 #include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QProcess>
 #include <QUrl>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstring>
@@ -41,11 +37,6 @@ int main(int argc, char** argv) {
     const QUrl page = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[argc - 1]));
     QWebEngineView view;
     if (!exportPdf) {
-        QObject::connect(view.page(), &QWebEnginePage::newWindowRequested,
-                         [](QWebEngineNewWindowRequest& request) {
-                             QProcess::startDetached("xdg-open",
-                                                     {request.requestedUrl().toString()});
-                         });
         view.resize(772, 546);
         view.show();
         view.load(page);
