@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstring>
 #include <iostream>
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QUrl page = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[argc - 1]));
     QWebEngineView view;
+    // The bench's pages tell of their load by asking 127.0.0.1 for a picture.
+    view.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     if (!exportPdf) {
         view.resize(772, 546);
         view.show();
