@@ -505,7 +505,8 @@ TEST(ViewerFiles, PagesKeepTheDefaultBackground) {
     const auto afterLoad = [&](const std::function<void()>& step, const std::string& expected) {
         QSignalSpy loaded(PageView(form), &QWebEngineView::loadFinished);
         step();
-        EXPECT_TRUE(loaded.wait(kLoadMilliseconds));
+        // A step that turns the event loop (a drop, a dialog) may see its page loaded already.
+        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(kLoadMilliseconds));
         return background(expected);
     };
 
