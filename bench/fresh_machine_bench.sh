@@ -25,6 +25,7 @@ fi
 
 work=$(mktemp -d /var/tmp/paginor-fresh-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 cp -a "$roots/$suite" "$work/root"
 cp /etc/resolv.conf "$work/root/etc/resolv.conf"
 git clone -q --no-hardlinks . "$work/root/root/paginor"
