@@ -210,8 +210,8 @@ struct ScannedFile {
         return it != anchors.end() && all.substr(it->first, it->second) == name;
     }
 
-    void KeepAnchors(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
+    void KeepAnchors(const std::vector<std::string_view>& names) {
+        for (const std::string_view name : names) {
             anchors.emplace_back(static_cast<uint32_t>(anchorTexts.size()),
                                  static_cast<uint32_t>(name.size()));
             anchorTexts += name;
@@ -332,15 +332,16 @@ struct LinkCheck::State {
         ScannedFile& out = scanned[i];
         out.given = true;
         out.read = true;
+        // Each thread's room for one file's findings serves all the files it reads.
+        thread_local PageReferences found;
         if (out.page) {
-            const PageReferences found = ReadPageReferences(bytes);
+            ReadPageReferences(bytes, found);
             out.KeepAnchors(found.anchors);
-            Resolve(i, found.references, found.base);
         } else {
-            std::vector<Reference> references;
-            ReadStyleReferences(bytes, 1, references);
-            Resolve(i, references, std::string());
+            found.Clear();
+            ReadStyleReferences(bytes, 1, found);
         }
+        Resolve(i, found.references, found.base);
     }
 
     // Reads the files not given on every core: the parsing is what the check costs.
