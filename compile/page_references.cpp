@@ -262,6 +262,15 @@ bool IsRawText(std::string_view name) {
            name == "xmp" || name == "noembed" || name == "noframes" || name == "iframe";
 }
 
+// TagEnd for the end tag at `open`: nearly every one is "</name>", whose end needs no look for
+// quotes.
+size_t EndTagEnd(std::string_view html, size_t open) {
+    size_t at = open + 2;
+    while (at < html.size() && IsAsciiLetterOrDigit(html[at]))
+        ++at;
+    return at < html.size() && html[at] == '>' ? at + 1 : TagEnd(html, open);
+}
+
 // Returns the tag's end.
 size_t ReadTagReferences(std::string_view html, std::string_view tag, size_t open, size_t nameEnd,
                          LineCounter& lines, PageReferences& found) {
@@ -328,11 +337,10 @@ void ReadPageReferences(std::string_view html, PageReferences& found) {
         // Most tags are start tags: told by their first letter before anything else is asked.
         const char next = open + 1 < html.size() ? html[open + 1] : '\0';
         if (!IsAsciiLetter(next)) {
-            if (const size_t close = MarkupDeclarationEnd(html, open);
-                close != std::string_view::npos)
-                pos = close;
+            if (next == '!' || next == '?')
+                pos = MarkupDeclarationEnd(html, open);
             else if (StartsTag(html, open)) // an end tag refers to nothing
-                pos = TagEnd(html, open);
+                pos = EndTagEnd(html, open);
             else
                 pos = open + 1;
             continue;
