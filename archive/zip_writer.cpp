@@ -295,7 +295,9 @@ private:
     static void Deflate(Job& job, const Compressors& compressors, Buffers& buffers) {
         std::string_view content = job.bytes;
         if (job.in.get() >= 0) {
-            content = std::string_view(buffers.input.data(), ReadWhole(job, buffers.input));
+            // Read first: the reading may move the buffer that data() points into.
+            const size_t size = ReadWhole(job, buffers.input);
+            content = std::string_view(buffers.input.data(), size);
             if (job.reader)
                 job.reader(content);
         }

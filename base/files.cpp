@@ -125,15 +125,17 @@ bool FileReplacement::NameTemporarily() {
     return false;
 }
 
-void FileReplacement::Commit(mode_t mode) {
-    if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0 ||
+void FileReplacement::Commit(mode_t mode, Durability durability) {
+    if (::fchmod(fd_.get(), mode) != 0 ||
+        (durability == Durability::Flushed && ::fsync(fd_.get()) != 0) ||
         (temp_.empty() && !NameTemporarily()) || !fd_.Close() ||
         ::rename(temp_.c_str(), path_.c_str()) != 0)
         throw FileErrorFromErrno("Cannot create file", path_);
     committed_ = true;
 }
 
-void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+void ReplaceFileAtomically(const std::string& path, const std::string& bytes,
+                           Durability durability) {
     FileReplacement file(path);
     if (!WriteAll(file.fd(), bytes.data(), bytes.size()))
         throw FileErrorFromErrno("Cannot create file", path);
@@ -146,7 +148,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    file.Commit(mode);
+    file.Commit(mode, durability);
 }
 
 bool FileExists(const std::string& path) {

@@ -32,6 +32,11 @@ std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
 // The same into `bytes`, whose room is kept: a reader of many files allocates once.
 void ReadFileBytesInto(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
 
+// Whether a file is on disk before it takes its name. A file that lives only as long as the
+// program that writes it (a page's work file, the logo shown beside it) is lost in a crash
+// anyway, and need not wait for the disk.
+enum class Durability { Flushed, Passing };
+
 // A file written unnamed in the folder of its own name and put under that name only once
 // complete, so that a crash or a full disk never leaves half a file under its name, and a
 // process killed on the way leaves nothing in the folder. An existing file that may not be
@@ -47,8 +52,9 @@ public:
 
     int fd() const { return fd_.get(); }
     const std::string& path() const { return path_; }
-    // Gives the file its mode, flushes it to disk and puts it under its own name.
-    void Commit(mode_t mode);
+    // Gives the file its mode, flushes it to disk unless it is passing, and puts it under its
+    // own name.
+    void Commit(mode_t mode, Durability durability = Durability::Flushed);
 
 private:
     bool NameTemporarily();
@@ -62,7 +68,8 @@ private:
 // Replaces the file with the bytes through a temporary file beside it and a rename, so that a
 // crash or a full disk never leaves half a file. An existing file keeps its permissions.
 // FileError "Cannot create file ..." on failure; the old file is then untouched.
-void ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+void ReplaceFileAtomically(const std::string& path, const std::string& bytes,
+                           Durability durability = Durability::Flushed);
 
 bool FileExists(const std::string& path);
 

@@ -24,14 +24,18 @@ and prints medians over RUNS runs, each pair of programs run one after the other
   report   what the compile's report (the check of the book's links) adds to `bindwork compile`:
            the compile against the same with --no-link-check, and the problems it found;
   list     `BOOK --list` against `unzip -tq BOOK`;
-  open     the time from starting a book to its start page's load event, the 330 MB book and
-           the 20,000-page book against the one-page book (under Xvfb when there is no display;
-           the start page opens an address, which a stand-in for xdg-open notes), and that the
-           book leaves nothing in its temporary folder when it is ended right after that;
+  open     the time from starting a book to its start page's load event, each book against the
+           one-page book and against webengine_probe (a plain Qt WebEngine program) showing the
+           same start page from the corpus's files (under Xvfb when there is no display; once
+           loaded, the start page asks this script's own HTTP server on 127.0.0.1 for a picture),
+           and that the book leaves nothing in its temporary folder when it is ended right after;
+  export   `BOOK --export-pdf OUT.pdf` (the start page to a PDF, without a window), each book
+           against the one-page book and against `webengine_probe --export-pdf` on the same page;
 and the peak memory (largest resident size) of each.
 """
 
 import argparse
+import http.server
 import os
 import random
 import shutil
@@ -40,14 +44,18 @@ import statistics
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 DOCS = "/usr/share/doc/python3.11/html"
 MB = 1 << 20
-# Opens an address once the start page has loaded: the book hands it to the desktop.
+# Once the start page has loaded it asks for a picture, which the books let pages do without the
+# reader (an address given to the desktop would wait for a click), as any browser would.
+SIGNAL_PORT = 47613
 SIGNAL_SCRIPT = (
     "<script>window.addEventListener('load', function () {"
-    " window.open('http://first-page.invalid/'); });</script>\n"
+    f" new Image().src = 'http://127.0.0.1:{SIGNAL_PORT}/first-page?' + Date.now(); }});"
+    "</script>\n"
 )
 CORPORA = ["one", "10mb", "docs", "330mb", "20k"]
 # Matched against the paths the pages land at, which begin with the corpus's folder: "/index.html"
@@ -81,7 +89,7 @@ def add_signal(page):
 def make_corpora(work):
     corpora = os.path.join(work, "corpora")
     # Named after what the corpora hold, so that corpora an older version made are made anew.
-    done = os.path.join(corpora, ".complete-20k-linked-across-chapters")
+    done = os.path.join(corpora, f".complete-picture-signal-{SIGNAL_PORT}-20k-chapters-linked")
     if os.path.exists(done):
         return corpora
     shutil.rmtree(corpora, ignore_errors=True)
@@ -163,9 +171,8 @@ def run(command, env=None, cwd=None, stdout=subprocess.DEVNULL):
     when it was started: the script holds no archive's entry list, which keeps it far below the
     programs it measures."""
     start = time.monotonic()
-    # Not a pipe: a compile's report of many problems would fill it and stop the compile.
-    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout,
-                               stderr=subprocess.DEVNULL)
+    # Not a pipe: nobody reads it, and a long report would fill it and stop the program.
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=stdout, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - start
     process.returncode = os.waitstatus_to_exitcode(status)
@@ -345,23 +352,31 @@ class Bench:
             print(f"{corpus:8} {median(ours):8.3f} {median(theirs):8.3f} "
                   f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f}", flush=True)
 
-    def open_book(self, corpus, display_env):
+    def start_page(self, corpus):
+        """The start page in the corpus's folder: the book's start page, unpacked."""
+        folder = os.path.join(self.corpora, corpus)
+        for root, dirs, files in os.walk(folder):
+            dirs.sort()
+            for name in files:
+                path = os.path.join(root, name)
+                if path.endswith(START_PAGES[corpus]):
+                    return path
+        sys.exit(f"{corpus}: no start page in {folder}")
+
+    def open_book(self, corpus, display_env, probe=False):
         """Starts the book, waits for its start page's load, ends it; the time to the page."""
-        mark = os.path.join(self.work, "first-page")
-        if os.path.exists(mark):
-            os.unlink(mark)
         tmp = display_env["TMPDIR"]
+        self.first_page.clear()
         start = time.monotonic()
-        process = subprocess.Popen([self.book(corpus)], env=display_env,
+        command = ([os.path.join(self.bin, "webengine_probe"), self.start_page(corpus)] if probe
+                   else [self.book(corpus)])
+        process = subprocess.Popen(command, env=display_env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         seconds = None
-        while time.monotonic() - start < 120:
-            if os.path.exists(mark):
-                seconds = time.monotonic() - start
+        while time.monotonic() - start < 120 and process.poll() is None:
+            if self.first_page.wait(0.05):
+                seconds = self.first_page.at - start
                 break
-            if process.poll() is not None:
-                break
-            time.sleep(0.002)
         if process.poll() is None:
             process.send_signal(signal.SIGTERM)
         _, _, usage = os.wait4(process.pid, 0)
@@ -370,29 +385,106 @@ class Bench:
             sys.exit(f"{corpus}: the start page never loaded")
         return seconds, usage.ru_maxrss / 1024.0, left
 
-    def open_step(self, corpora):
-        fake = os.path.join(self.work, "fakebin")
-        os.makedirs(fake, exist_ok=True)
-        opener = os.path.join(fake, "xdg-open")
-        with open(opener, "w") as out:
-            out.write(f"#!/bin/sh\necho \"$1\" > {os.path.join(self.work, 'first-page')}\n")
-        os.chmod(opener, 0o755)
-        env = dict(self.env, PATH=fake + ":" + os.environ["PATH"], QTWEBENGINE_DISABLE_SANDBOX="1",
+    def open_env(self):
+        env = dict(self.env, QTWEBENGINE_DISABLE_SANDBOX="1",
                    TMPDIR=os.path.join(self.work, "viewtmp"))
-        env["DISPLAY"] = os.environ["DISPLAY"]
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        print("\n== open: start to the start page's load event, against the one-page book "
-              "(medians of %d)" % self.runs)
-        print(f"{'corpus':8} {'first s':>8} {'one s':>8} {'ratio':>6} | {'peak MB':>7} | "
-              f"{'files left':>10}")
+        return env
+
+    def open_step(self, corpora):
+        self.first_page = FirstPageSignal()
+        env = self.open_env()
+        env["DISPLAY"] = os.environ["DISPLAY"]
+        print("\n== open: start to the start page's load event, against the one-page book and "
+              "against webengine_probe on the same page (medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'first s':>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
+              f"{'peak MB':>7} {'probe MB':>8} | {'files left':>10}")
         self.open_book("one", env)  # warms Chromium's files
+        self.open_book("one", env, probe=True)
         for corpus in corpora:
-            ours, theirs = interleaved(
-                self.runs, lambda: self.open_book(corpus, env), lambda: self.open_book("one", env))
-            left = max(r[2] for r in ours + theirs)
-            print(f"{corpus:8} {median(ours):8.3f} {median(theirs):8.3f} "
-                  f"{median(ours) / median(theirs):6.2f} | {median(ours, 1):7.1f} | {left:10d}",
-                  flush=True)
+            programs = [lambda: self.open_book(corpus, env),
+                        lambda: self.open_book(corpus, env, probe=True)]
+            if corpus != "one":
+                programs.append(lambda: self.open_book("one", env))
+            ours, probe, *one = rotated(self.runs, *programs)
+            one = one[0] if one else ours
+            left = max(r[2] for r in ours + one)
+            print(f"{corpus:8} {median(ours):8.3f} {median(one):8.3f} "
+                  f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
+                  f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
+                  f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
+
+    def export_pdf(self, corpus, env, probe=False):
+        """Writes the start page to a PDF; the time and peak memory, and the files left."""
+        target = os.path.join(self.work, "out", corpus + ("-probe" if probe else "") + ".pdf")
+        if os.path.exists(target):
+            os.unlink(target)
+        command = ([os.path.join(self.bin, "webengine_probe"), "--export-pdf", target,
+                    self.start_page(corpus)] if probe
+                   else [self.book(corpus), "--export-pdf", target])
+        result = run(command, env=env)
+        if result[2] != 0 or not os.path.getsize(target):
+            sys.exit(f"{corpus}: {' '.join(command)} wrote no PDF")
+        left = sum(len(files) for _, _, files in os.walk(env["TMPDIR"]))
+        return result[0], result[1], left
+
+    def export_step(self, corpora):
+        env = self.open_env()
+        print("\n== export: BOOK --export-pdf against the one-page book and against "
+              "webengine_probe --export-pdf on the same page (medians of %d)" % self.runs)
+        print(f"{'corpus':8} {'export s':>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
+              f"{'peak MB':>7} {'probe MB':>8} | {'files left':>10}")
+        self.export_pdf("one", env)  # warms Chromium's files
+        self.export_pdf("one", env, probe=True)
+        for corpus in corpora:
+            programs = [lambda: self.export_pdf(corpus, env),
+                        lambda: self.export_pdf(corpus, env, probe=True)]
+            if corpus != "one":
+                programs.append(lambda: self.export_pdf("one", env))
+            ours, probe, *one = rotated(self.runs, *programs)
+            one = one[0] if one else ours
+            left = max(r[2] for r in ours + one)
+            print(f"{corpus:8} {median(ours):8.3f} {median(one):8.3f} "
+                  f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
+                  f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
+                  f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
+
+
+class FirstPageSignal(threading.Event):
+    """Set, with the time in `at`, when a start page asks the server for its picture."""
+
+    def __init__(self):
+        super().__init__()
+        self.at = None
+        signal_ = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if not signal_.is_set():
+                    signal_.at = time.monotonic()
+                    signal_.set()
+                self.send_response(204)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        try:
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", SIGNAL_PORT), Handler)
+        except OSError as error:
+            sys.exit(f"Cannot listen on 127.0.0.1:{SIGNAL_PORT} for the start pages: {error}")
+        server.daemon_threads = True
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+def rotated(runs, *programs):
+    """Runs the programs in turns, each run beginning with the next one; a list of results each."""
+    results = [[] for _ in programs]
+    for i in range(runs):
+        for k in range(len(programs)):
+            which = (i + k) % len(programs)
+            results[which].append(programs[which]())
+    return results
 
 
 def main():
@@ -401,8 +493,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
                                                        "paginor-bench"))
-    parser.add_argument("--only", default="compile,report,list,open",
-                        help="steps to run, from compile, report, list, open")
+    parser.add_argument("--only", default="compile,report,list,open,export",
+                        help="steps to run, from compile, report, list, open, export")
     parser.add_argument("--corpora", default=",".join(CORPORA),
                         help="corpora to run, from " + ", ".join(CORPORA))
     args = parser.parse_args()
@@ -422,13 +514,15 @@ def main():
         bench.compile_step(corpora)
     if "report" in steps:
         bench.report_step(corpora)
-    for corpus in set(corpora + (["one"] if "open" in steps else [])):
+    for corpus in set(corpora + (["one"] if {"open", "export"} & set(steps) else [])):
         if not os.path.exists(bench.book(corpus)):
             bench.compile(corpus, False)
     if "list" in steps:
         bench.list_step(corpora)
     if "open" in steps:
-        bench.open_step([c for c in corpora if c != "one"])
+        bench.open_step(corpora)
+    if "export" in steps:
+        bench.export_step(corpora)
 
 
 if __name__ == "__main__":

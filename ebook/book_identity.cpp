@@ -30,10 +30,12 @@ std::string BookDigest(const std::string& bookFile) {
     return HexText(std::string_view(reinterpret_cast<const char*>(sum), 16));
 }
 
-std::string BookIdentity(const std::string& bookFile) {
-    const std::string digest = BookDigest(bookFile);
-    if (!digest.empty())
-        return "book:" + digest;
+std::string BookIdentity(const std::string& bookFile, std::string* digest) {
+    const std::string found = BookDigest(bookFile);
+    if (digest)
+        *digest = found;
+    if (!found.empty())
+        return "book:" + found;
     char real[PATH_MAX];
     return std::string("file:") + (::realpath(bookFile.c_str(), real) ? real : bookFile);
 }

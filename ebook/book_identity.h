@@ -14,7 +14,8 @@ namespace paginor {
 std::string BookDigest(const std::string& bookFile);
 
 // "book:" and the book's digest; for a file without an archive (the viewer on its own),
-// "file:" and its real path.
-std::string BookIdentity(const std::string& bookFile);
+// "file:" and its real path. The digest goes to `digest` as well when it is given: the archive's
+// directory of a large book takes a while to read, and is read once.
+std::string BookIdentity(const std::string& bookFile, std::string* digest = nullptr);
 
 } // namespace paginor

@@ -54,7 +54,8 @@ std::string ShownPage(const std::string& pageFile, const PagePasswordCheck& chec
 
 void FilterPage(const std::string& pageFile, const std::string& workFile,
                 const PagePasswordCheck& checkPagePassword) {
-    ReplaceFileAtomically(workFile, ShownPage(pageFile, checkPagePassword));
+    // Read back at once and removed at the end: not worth a wait for the disk at every page.
+    ReplaceFileAtomically(workFile, ShownPage(pageFile, checkPagePassword), Durability::Passing);
 }
 
 bool PagePrintAllowed(const std::string& pageFile) {

@@ -61,14 +61,16 @@ int ShowBook(const std::string& book, int argc, char** argv,
              paginor::QuitOnSignals& quitOnSignals) {
     paginor::QtDialogs dialogs;
     std::string identity = book;
+    std::string digest;
     try {
-        identity = paginor::BookIdentity(book);
+        identity = paginor::BookIdentity(book, &digest);
     } catch (const paginor::FileError& error) {
         // The start-up says itself what is wrong with the book.
     }
     paginor::SingleInstance instance(identity);
     paginor::ViewerStart start{book, Parameter(argc, argv, 1), &instance};
     start.keepPlace = true;
+    start.bookDigest = digest;
     paginor::ViewerWindow window(dialogs, std::move(start));
     if (window.BookRefused())
         return 1;

@@ -1,5 +1,6 @@
 // Moving through the book: Back, Forward, Exit and Stop Sound, the buttons that follow the
 // history, clicked links, page sounds and the click sound.
+#include "book_page.h"
 #include "book_scheme.h"
 #include "explorer_button.h"
 #include "hovered_link.h"
@@ -109,11 +110,20 @@ QString ViewerWindow::LinkTarget(const QUrl& link) const {
     return shown;
 }
 
+// The sound system takes a while to open (SDL tries one output after another): it opens once the
+// first page is on screen rather than before, or at once when something is to be heard first.
 void ViewerWindow::StartSounds() {
-    if (!start_.sounds)
-        return;
+    if (start_.sounds)
+        connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::Sounds,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+SoundPlayer* ViewerWindow::Sounds() {
+    if (soundPlayer_ || !start_.sounds || shuttingDown_)
+        return soundPlayer_.get();
     soundPlayer_ = std::make_unique<SoundPlayer>();
     soundPlayer_->SetClick(clickSound_);
+    return soundPlayer_.get();
 }
 
 bool ViewerWindow::PageSoundPlaying() const {
@@ -198,16 +208,17 @@ bool ViewerWindow::FollowLink(const QUrl& url, bool clicked) {
 }
 
 void ViewerWindow::PlayPageSound(const std::string& source, const std::string& document) {
-    if (!IsSoundSource(source) || !soundPlayer_)
+    SoundPlayer* player = IsSoundSource(source) ? Sounds() : nullptr;
+    if (!player)
         return;
-    soundPlayer_->Close();
+    player->Close();
     // Written on systems that take '\' for '/'; a sound on the web is not played.
     const QUrl asked(QString::fromStdString(source).replace('\\', '/'));
     const QUrl url = BookUrl(document).resolved(asked);
     if (!IsBookUrl(url))
         return;
     if (const std::optional<std::string> file = bookScheme_->FindBookFile(url))
-        soundPlayer_->Play(*file);
+        player->Play(*file);
 }
 
 void ViewerWindow::PanelButtonClickSound(size_t button) {
@@ -216,8 +227,10 @@ void ViewerWindow::PanelButtonClickSound(size_t button) {
 }
 
 void ViewerWindow::PlayClickSound() {
-    if (soundPlayer_ && config_.clickSoundEnabled)
-        soundPlayer_->PlayClick();
+    if (!config_.clickSoundEnabled)
+        return;
+    if (SoundPlayer* player = Sounds())
+        player->PlayClick();
 }
 
 } // namespace paginor

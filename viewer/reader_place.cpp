@@ -47,7 +47,8 @@ void ViewerWindow::LoadPlace() {
     if (!start_.keepPlace || !config_.keepReaderPlace)
         return;
     try {
-        const std::string digest = BookDigest(start_.archiveFile);
+        const std::string digest =
+            start_.bookDigest.empty() ? BookDigest(start_.archiveFile) : start_.bookDigest;
         if (digest.empty())
             return;
         placeFile_ = ReaderStateFile(StateDirectory(), digest);

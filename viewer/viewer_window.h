@@ -65,6 +65,8 @@ struct ViewerStart {
     // The reader's place in the book is taken up again and kept, unless the book forbids it;
     // off for runs without a reader.
     bool keepPlace = false;
+    // The book's digest (BookDigest) when the caller has read it already; empty: read when needed.
+    std::string bookDigest = {};
     // A run that shows one page and ends (the PDF export): only what that page loads is
     // unpacked, no index is built, and the rest of the book is never waited for.
     bool onePage = false;
@@ -262,6 +264,9 @@ private:
     // Navigation, links and sounds (navigation.cpp).
     void ConnectNavigation();
     void StartSounds();
+    // The page sounds' and click's player, opened when first wanted; none for a run without a
+    // reader, or once the window is closing.
+    SoundPlayer* Sounds();
     void GoBack();
     void GoForward();
     void StopSound();
@@ -351,7 +356,7 @@ private:
     QMenu* pageMenu_ = nullptr;
     std::array<QAction*, MenuCommandCount> menuCommands_{};
     QAction* darkPagesCommand_ = nullptr;
-    // Page sounds and the click; none before start-up, none for a run without a reader.
+    // Page sounds and the click; none until Sounds() is first asked.
     std::unique_ptr<SoundPlayer> soundPlayer_;
 };
 

@@ -140,7 +140,7 @@ void ViewerWindow::LoadButtonPictures() {
 void ViewerWindow::ShowLogo() {
     std::optional<std::string> logo = FindUnpacked(logoPath_);
     if (!logo) {
-        ReplaceFileAtomically(logoPath_, ResourceBytes(":/viewer/logo.gif"));
+        ReplaceFileAtomically(logoPath_, ResourceBytes(":/viewer/logo.gif"), Durability::Passing);
         logo = logoPath_;
     }
     auto* bytes = new QBuffer(logo_);
