@@ -89,7 +89,7 @@ def add_signal(page):
 def make_corpora(work):
     corpora = os.path.join(work, "corpora")
     # Named after what the corpora hold, so that corpora an older version made are made anew.
-    done = os.path.join(corpora, f".complete-picture-signal-{SIGNAL_PORT}")
+    done = os.path.join(corpora, f".complete-picture-signal-{SIGNAL_PORT}-20k-chapters-linked")
     if os.path.exists(done):
         return corpora
     shutil.rmtree(corpora, ignore_errors=True)
@@ -129,10 +129,16 @@ def make_corpora(work):
             "<p>" + " ".join(rng.choice(words) for _ in range(rng.randint(20, 80))) + "</p>\n"
             for _ in range(rng.randint(2, 12))
         )
+        # The next page may open the next chapter's folder; the last leads back to the start.
+        following = f"page{i + 1:05d}.html"
+        if i + 1 == 20000:
+            following = "../index.html"
+        elif (i + 1) // 500 != i // 500:
+            following = f"../chapter{(i + 1) // 500:02d}/{following}"
         with open(os.path.join(folder, f"page{i:05d}.html"), "w", encoding="utf-8") as out:
             out.write(
                 f"<html><head><title>Page {i}</title></head><body><h1>Page {i}</h1>\n"
-                f'{paragraphs}<a href="page{i + 1:05d}.html">next</a></body></html>\n'
+                f'{paragraphs}<a href="{following}">next</a></body></html>\n'
             )
     with open(os.path.join(many, "index.html"), "w", encoding="utf-8") as out:
         out.write('<html><body><a href="chapter00/page00000.html">Begin</a></body></html>\n')

@@ -144,11 +144,11 @@ public:
         counts_.push_back(1);
     }
 
-    void MoveTo(CompileReport& report) {
+    void MoveTo(std::vector<Problem>& out) {
         for (size_t i = 0; i < problems_.size(); ++i) {
             if (counts_[i] > 1)
                 problems_[i].message += " (" + std::to_string(counts_[i]) + " times in this file)";
-            report.problems.push_back(std::move(problems_[i]));
+            out.push_back(std::move(problems_[i]));
         }
         problems_.clear();
         counts_.clear();
@@ -166,6 +166,24 @@ std::string Quoted(const std::string& text) {
 }
 
 constexpr size_t kNoPage = std::numeric_limits<size_t>::max();
+
+// Calls `work(k)` for each k below `count` on the machine's cores, each thread given at least
+// `fewest` of them.
+template <typename Work> void OnEveryCore(size_t count, size_t fewest, Work work) {
+    std::atomic<size_t> next{0};
+    const auto take = [&] {
+        for (size_t k = next++; k < count; k = next++)
+            work(k);
+    };
+    const size_t threads =
+        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), count / fewest + 1);
+    std::vector<std::thread> workers;
+    for (size_t k = 1; k < threads; ++k)
+        workers.emplace_back(take);
+    take();
+    for (std::thread& worker : workers)
+        worker.join();
+}
 
 // A problem a reference has whatever the pages hold.
 struct LinkProblem {
@@ -210,8 +228,8 @@ struct ScannedFile {
         return it != anchors.end() && all.substr(it->first, it->second) == name;
     }
 
-    void KeepAnchors(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
+    void KeepAnchors(const std::vector<std::string_view>& names) {
+        for (const std::string_view name : names) {
             anchors.emplace_back(static_cast<uint32_t>(anchorTexts.size()),
                                  static_cast<uint32_t>(name.size()));
             anchorTexts += name;
@@ -332,15 +350,16 @@ struct LinkCheck::State {
         ScannedFile& out = scanned[i];
         out.given = true;
         out.read = true;
+        // Each thread's room for one file's findings serves all the files it reads.
+        thread_local PageReferences found;
         if (out.page) {
-            const PageReferences found = ReadPageReferences(bytes);
+            ReadPageReferences(bytes, found);
             out.KeepAnchors(found.anchors);
-            Resolve(i, found.references, found.base);
         } else {
-            std::vector<Reference> references;
-            ReadStyleReferences(bytes, 1, references);
-            Resolve(i, references, std::string());
+            found.Clear();
+            ReadStyleReferences(bytes, 1, found);
         }
+        Resolve(i, found.references, found.base);
     }
 
     // Reads the files not given on every core: the parsing is what the check costs.
@@ -349,32 +368,24 @@ struct LinkCheck::State {
         for (const size_t i : wanted)
             if (!scanned[i].given)
                 rest.push_back(i);
-        std::atomic<size_t> next{0};
-        const auto work = [&] {
-            std::string bytes;
-            for (size_t k = next++; k < rest.size(); k = next++) {
-                try {
-                    ReadFileBytesInto(files[rest[k]].path, bytes);
-                } catch (const FileError&) {
-                    scanned[rest[k]].given = true; // the archiving reports it
-                    continue;
-                }
-                Read(rest[k], bytes);
+        OnEveryCore(rest.size(), 8, [&](size_t k) {
+            thread_local std::string bytes;
+            try {
+                ReadFileBytesInto(files[rest[k]].path, bytes);
+            } catch (const FileError&) {
+                scanned[rest[k]].given = true; // the archiving reports it
+                return;
             }
-        };
-        const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                rest.size() / 8 + 1);
-        std::vector<std::thread> workers;
-        for (size_t k = 1; k < threads; ++k)
-            workers.emplace_back(work);
-        work();
-        for (std::thread& worker : workers)
-            worker.join();
+            Read(rest[k], bytes);
+        });
     }
 
     void Report(CompileReport& report) {
         std::vector<std::vector<size_t>> pageLinks(files.size());
-        for (const size_t i : wanted) {
+        // Each file's problems apart, told in the book's order once all are known.
+        std::vector<std::vector<Problem>> told(wanted.size());
+        OnEveryCore(wanted.size(), 64, [&](size_t k) {
+            const size_t i = wanted[k];
             const ScannedFile& source = scanned[i];
             ProblemGather problems;
             for (const Link& link : source.links) {
@@ -398,8 +409,11 @@ struct LinkCheck::State {
                              Quoted(std::string(target)) + ": " + Quoted(files[link.to].entry) +
                                  " has no place named " + Quoted(std::string(fragment)));
             }
-            problems.MoveTo(report);
-        }
+            problems.MoveTo(told[k]);
+        });
+        for (std::vector<Problem>& problems : told)
+            for (Problem& problem : problems)
+                report.problems.push_back(std::move(problem));
 
         if (!startPage || !scanned[*startPage].page)
             return;

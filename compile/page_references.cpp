@@ -26,8 +26,8 @@ bool IsNameCharacter(char c) {
 // over whole, so that neither is taken for a url().
 class StyleScanner {
 public:
-    StyleScanner(std::string_view css, int line, std::vector<Reference>& out)
-        : css_(css), line_(line), out_(out) {}
+    StyleScanner(std::string_view css, int line, PageReferences& found)
+        : css_(css), line_(line), found_(found) {}
 
     void Scan() {
         bool afterImport = false;
@@ -137,14 +137,16 @@ private:
     }
 
     void Add(std::string target, int line) {
-        if (!target.empty())
-            out_.push_back({std::move(target), line});
+        if (target.empty())
+            return;
+        found_.readValues.push_back(std::move(target));
+        found_.references.push_back({found_.readValues.back(), line});
     }
 
     std::string_view css_;
     size_t pos_ = 0;
     int line_;
-    std::vector<Reference>& out_;
+    PageReferences& found_;
 };
 
 bool IsHtmlSpace(char c) {
@@ -167,7 +169,7 @@ void AddSourceSet(std::string_view set, int line, std::vector<Reference>& out) {
             ended = true;
         }
         if (!url.empty())
-            out.push_back({std::string(url), line});
+            out.push_back({url, line});
         if (!ended) {
             // The descriptors, up to the comma outside parentheses that ends them.
             int depth = 0;
@@ -202,7 +204,7 @@ void AddRefresh(std::string_view content, int line, std::vector<Reference>& out)
     while (!target.empty() && IsHtmlSpace(target.back()))
         target.remove_suffix(1);
     if (!target.empty())
-        out.push_back({std::string(target), line});
+        out.push_back({target, line});
 }
 
 // The first letters of the attributes that refer or name places, but "content".
@@ -236,11 +238,12 @@ private:
     int line_ = 1;
 };
 
-// An attribute's value as the browser reads it: character references read.
-std::string AttributeValue(std::string_view value) {
+// An attribute's value as the browser reads it: character references read, into `found` when
+// there are any.
+std::string_view AttributeValue(std::string_view value, PageReferences& found) {
     if (value.find('&') == std::string_view::npos)
-        return std::string(value);
-    std::string out;
+        return value;
+    std::string& out = found.readValues.emplace_back();
     for (size_t pos = 0; pos < value.size();) {
         if (value[pos] == '&')
             AppendCharacterReference(value, pos, out);
@@ -259,6 +262,15 @@ bool IsRawText(std::string_view name) {
            name == "xmp" || name == "noembed" || name == "noframes" || name == "iframe";
 }
 
+// TagEnd for the end tag at `open`: nearly every one is "</name>", whose end needs no look for
+// quotes.
+size_t EndTagEnd(std::string_view html, size_t open) {
+    size_t at = open + 2;
+    while (at < html.size() && IsAsciiLetterOrDigit(html[at]))
+        ++at;
+    return at < html.size() && html[at] == '>' ? at + 1 : TagEnd(html, open);
+}
+
 // Returns the tag's end.
 size_t ReadTagReferences(std::string_view html, std::string_view tag, size_t open, size_t nameEnd,
                          LineCounter& lines, PageReferences& found) {
@@ -268,7 +280,7 @@ size_t ReadTagReferences(std::string_view html, std::string_view tag, size_t ope
     const bool object = tag == "object";
     const bool meta = tag == "meta";
     bool refresh = false;
-    std::string content;
+    std::string_view content;
     int line = 0;
     const size_t end = ForEachAttributeToTagEnd(
         html, open, nameEnd, [&](std::string_view name, std::string_view raw) {
@@ -282,22 +294,22 @@ size_t ReadTagReferences(std::string_view html, std::string_view tag, size_t ope
                 line = lines.At(open);
             if (name == "href") {
                 if (!base)
-                    out.push_back({AttributeValue(raw), line});
+                    out.push_back({AttributeValue(raw, found), line});
                 else if (found.base.empty())
-                    found.base = TrimBlanks(AttributeValue(raw));
+                    found.base = TrimBlanks(AttributeValue(raw, found));
             } else if (name == "src" || name == "background" || name == "poster" ||
                        (object && name == "data")) {
-                out.push_back({AttributeValue(raw), line});
+                out.push_back({AttributeValue(raw, found), line});
             } else if (name == "srcset") {
-                AddSourceSet(AttributeValue(raw), line, out);
+                AddSourceSet(AttributeValue(raw, found), line, out);
             } else if (name == "style") {
-                ReadStyleReferences(AttributeValue(raw), line, out);
+                ReadStyleReferences(AttributeValue(raw, found), line, found);
             } else if (name == "id" || (named && name == "name")) {
-                found.anchors.push_back(AttributeValue(raw));
+                found.anchors.push_back(AttributeValue(raw, found));
             } else if (meta && name == "http-equiv") {
                 refresh = EqualIgnoringAsciiCase(raw, "refresh");
             } else if (meta && name == "content") {
-                content = AttributeValue(raw);
+                content = AttributeValue(raw, found);
             }
         });
     if (refresh)
@@ -307,8 +319,15 @@ size_t ReadTagReferences(std::string_view html, std::string_view tag, size_t ope
 
 } // namespace
 
-PageReferences ReadPageReferences(std::string_view html) {
-    PageReferences found;
+void PageReferences::Clear() {
+    references.clear();
+    anchors.clear();
+    base.clear();
+    readValues.clear();
+}
+
+void ReadPageReferences(std::string_view html, PageReferences& found) {
+    found.Clear();
     LineCounter lines(html);
     size_t pos = 0;
     while (pos < html.size()) {
@@ -318,11 +337,10 @@ PageReferences ReadPageReferences(std::string_view html) {
         // Most tags are start tags: told by their first letter before anything else is asked.
         const char next = open + 1 < html.size() ? html[open + 1] : '\0';
         if (!IsAsciiLetter(next)) {
-            if (const size_t close = MarkupDeclarationEnd(html, open);
-                close != std::string_view::npos)
-                pos = close;
+            if (next == '!' || next == '?')
+                pos = MarkupDeclarationEnd(html, open);
             else if (StartsTag(html, open)) // an end tag refers to nothing
-                pos = TagEnd(html, open);
+                pos = EndTagEnd(html, open);
             else
                 pos = open + 1;
             continue;
@@ -341,15 +359,14 @@ PageReferences ReadPageReferences(std::string_view html) {
         if (IsRawText(name)) {
             const size_t end = EndTagStart(html, pos, name);
             if (name == "style")
-                ReadStyleReferences(html.substr(pos, end - pos), lines.At(pos), found.references);
+                ReadStyleReferences(html.substr(pos, end - pos), lines.At(pos), found);
             pos = end;
         }
     }
-    return found;
 }
 
-void ReadStyleReferences(std::string_view css, int firstLine, std::vector<Reference>& out) {
-    StyleScanner(css, firstLine, out).Scan();
+void ReadStyleReferences(std::string_view css, int firstLine, PageReferences& found) {
+    StyleScanner(css, firstLine, found).Scan();
 }
 
 } // namespace paginor

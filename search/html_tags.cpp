@@ -8,24 +8,9 @@
 
 namespace paginor {
 
-namespace {
-
-bool IsAsciiAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-} // namespace
-
 bool IsHiddenRawText(std::string_view name) {
     return name == "script" || name == "style" || name == "noscript" || name == "template" ||
            name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
-}
-
-std::string_view TagNameAt(std::string_view html, size_t open) {
-    size_t i = open + 1;
-    while (i < html.size() && (IsAsciiAlnum(html[i]) || html[i] == '-' || html[i] == ':'))
-        ++i;
-    return html.substr(open + 1, i - open - 1);
 }
 
 Tag ReadTag(std::string_view html, size_t open) {

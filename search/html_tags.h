@@ -19,6 +19,8 @@ inline bool IsSpace(char c);
 
 inline bool IsAsciiLetter(char c);
 
+inline bool IsAsciiLetterOrDigit(char c);
+
 // Elements whose content is no text of the page, read up to their end tag without looking
 // for tags inside.
 bool IsHiddenRawText(std::string_view name);
@@ -32,7 +34,7 @@ Tag ReadTag(std::string_view html, size_t open);
 
 // The name of the tag at `open` as written, where StartsTag holds and it is no end tag: for
 // readers of many tags, which need no copy of each name.
-std::string_view TagNameAt(std::string_view html, size_t open);
+inline std::string_view TagNameAt(std::string_view html, size_t open);
 
 // The position after the '>' that ends the tag starting at `open`, quoted attribute values
 // skipped; the end of the page when there is none.

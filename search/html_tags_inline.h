@@ -16,6 +16,10 @@ inline bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+inline bool IsAsciiLetterOrDigit(char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
 inline bool StartsTag(std::string_view html, size_t pos) {
     size_t next = pos + 1;
     if (next < html.size() && html[next] == '/')
@@ -48,6 +52,13 @@ inline char LowerAsciiLetter(char c) {
 }
 
 } // namespace html_tags_detail
+
+inline std::string_view TagNameAt(std::string_view html, size_t open) {
+    size_t i = open + 1;
+    while (i < html.size() && (IsAsciiLetterOrDigit(html[i]) || html[i] == '-' || html[i] == ':'))
+        ++i;
+    return html.substr(open + 1, i - open - 1);
+}
 
 template <typename Take>
 void ForEachAttribute(std::string_view html, size_t from, size_t end, Take take) {

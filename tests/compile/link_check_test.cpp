@@ -12,12 +12,13 @@ namespace {
 std::vector<std::string> Targets(const PageReferences& found) {
     std::vector<std::string> targets;
     for (const Reference& reference : found.references)
-        targets.push_back(reference.target + "@" + std::to_string(reference.line));
+        targets.push_back(std::string(reference.target) + "@" + std::to_string(reference.line));
     return targets;
 }
 
 TEST(ReadPageReferences, FindsWhatBrowsersLoadAndFollowAndNothingElse) {
-    const PageReferences found = ReadPageReferences(
+    PageReferences found;
+    ReadPageReferences(
         "<!DOCTYPE html>\n<html><head><base href='sub/'>\n"
         "<link rel=stylesheet href=\"a.css\"><style>\n"
         "body { background: url( 'bg.png' ) }\n@import \"print.css\";\n"
@@ -29,12 +30,13 @@ TEST(ReadPageReferences, FindsWhatBrowsersLoadAndFollowAndNothingElse) {
         "<img src=pic.gif srcset=\"s1.png 1x, s2.png 2x\" style=\"background:url(inline.png)\">\n"
         "<body background=\"paper.jpg\"><div id=\"part-2\"></div>"
         "<object data=\"movie.swf\"></object><video poster=\"p.jpg\"></video>\n"
-        "<p title=\"a > b\" id=last>\n");
+        "<p title=\"a > b\" id=last>\n",
+        found);
     EXPECT_EQ(Targets(found), (std::vector<std::string>{
                                   "a.css@3", "bg.png@4", "print.css@5", "next.html@7",
                                   "x.html?a=1&b=2#Top@10", "pic.gif@11", "s1.png@11", "s2.png@11",
                                   "inline.png@11", "paper.jpg@12", "movie.swf@12", "p.jpg@12"}));
-    EXPECT_EQ(found.anchors, (std::vector<std::string>{"here", "part-2", "last"}));
+    EXPECT_EQ(found.anchors, (std::vector<std::string_view>{"here", "part-2", "last"}));
     EXPECT_EQ(found.base, "sub/");
 }
 
