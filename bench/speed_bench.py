@@ -397,22 +397,7 @@ class Bench:
         env["DISPLAY"] = os.environ["DISPLAY"]
         print("\n== open: start to the start page's load event, against the one-page book and "
               "against webengine_probe on the same page (medians of %d)" % self.runs)
-        print(f"{'corpus':8} {'first s':>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
-              f"{'peak MB':>7} {'probe MB':>8} | {'files left':>10}")
-        self.open_book("one", env)  # warms Chromium's files
-        self.open_book("one", env, probe=True)
-        for corpus in corpora:
-            programs = [lambda: self.open_book(corpus, env),
-                        lambda: self.open_book(corpus, env, probe=True)]
-            if corpus != "one":
-                programs.append(lambda: self.open_book("one", env))
-            ours, probe, *one = rotated(self.runs, *programs)
-            one = one[0] if one else ours
-            left = max(r[2] for r in ours + one)
-            print(f"{corpus:8} {median(ours):8.3f} {median(one):8.3f} "
-                  f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
-                  f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
-                  f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
+        self.against_one_and_probe(self.open_book, corpora, env, "first s")
 
     def export_pdf(self, corpus, env, probe=False):
         """Writes the start page to a PDF; the time and peak memory, and the files left."""
@@ -432,15 +417,19 @@ class Bench:
         env = self.open_env()
         print("\n== export: BOOK --export-pdf against the one-page book and against "
               "webengine_probe --export-pdf on the same page (medians of %d)" % self.runs)
-        print(f"{'corpus':8} {'export s':>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
+        self.against_one_and_probe(self.export_pdf, corpora, env, "export s")
+
+    def against_one_and_probe(self, measure, corpora, env, heading):
+        """Prints `measure` (corpus, env, probe) of each book against the one-page book's and the
+        probe's on the same page, the three run in turns."""
+        print(f"{'corpus':8} {heading:>8} {'one s':>8} {'ratio':>6} {'probe s':>8} {'ratio':>6} | "
               f"{'peak MB':>7} {'probe MB':>8} | {'files left':>10}")
-        self.export_pdf("one", env)  # warms Chromium's files
-        self.export_pdf("one", env, probe=True)
+        measure("one", env)  # warms Chromium's files
+        measure("one", env, probe=True)
         for corpus in corpora:
-            programs = [lambda: self.export_pdf(corpus, env),
-                        lambda: self.export_pdf(corpus, env, probe=True)]
+            programs = [lambda: measure(corpus, env), lambda: measure(corpus, env, probe=True)]
             if corpus != "one":
-                programs.append(lambda: self.export_pdf("one", env))
+                programs.append(lambda: measure("one", env))
             ours, probe, *one = rotated(self.runs, *programs)
             one = one[0] if one else ours
             left = max(r[2] for r in ours + one)
@@ -448,7 +437,6 @@ class Bench:
                   f"{median(ours) / median(one):6.2f} {median(probe):8.3f} "
                   f"{median(ours) / median(probe):6.2f} | {median(ours, 1):7.1f} "
                   f"{median(probe, 1):8.1f} | {left:10d}", flush=True)
-
 
 class FirstPageSignal(threading.Event):
     """Set, with the time in `at`, when a start page asks the server for its picture."""
