@@ -63,9 +63,12 @@ run_in() {
 
 seconds() { python3 -c 'import sys,time; print(f"{time.time()-float(sys.argv[1]):.1f}")' "$1"; }
 
-Xvfb :77 -screen 0 1280x900x24 -nolisten tcp > /dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it listens.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb; rm -rf "$work"' EXIT
+for wait in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(cat "$work/display")
 
 printf '%-34s %-5s %-6s %-6s %-7s %-7s\n' system list export window first later
 for system in "bookworm|" "bookworm|xkb-data libgl1-mesa-dri fonts-dejavu-core" \
@@ -74,7 +77,7 @@ for system in "bookworm|" "bookworm|xkb-data libgl1-mesa-dri fonts-dejavu-core" 
   suite=${system%%|*}
   extra=${system#*|}
   label="$suite${extra:+ + $(echo "$extra" | wc -w) packages}"
-  environment="DISPLAY=:77"
+  environment="DISPLAY=$display"
   case "$extra" in *webengine*)
     environment="$environment QT_PLUGIN_PATH=/usr/lib/x86_64-linux-gnu/qt6/plugins QT_QPA_PLATFORM=wayland QTWEBENGINEPROCESS_PATH=/usr/lib/qt6/libexec/QtWebEngineProcess"
     label="$label, Qt variables" ;;
@@ -102,7 +105,7 @@ for system in "bookworm|" "bookworm|xkb-data libgl1-mesa-dri fonts-dejavu-core" 
   # A screenshot every 5 s until the start page shows, for at most a minute (a loaded machine).
   for wait in 1 2 3 4 5 6 7 8 9 10 11 12; do
     sleep 5
-    DISPLAY=:77 import -window root "$work/window.png" 2>/dev/null || true
+    DISPLAY=$display import -window root "$work/window.png" 2>/dev/null || true
     if [ -n "$colour" ] && [ -f "$work/window.png" ] &&
       convert "$work/window.png" -format %c histogram:info:- 2>/dev/null | grep -qi "$colour"; then
       window=yes
