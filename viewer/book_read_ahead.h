@@ -19,7 +19,7 @@ public:
     BookReadAhead(const BookReadAhead&) = delete;
     BookReadAhead& operator=(const BookReadAhead&) = delete;
 
-    // BookIdentity's answer, and the digest; FileError as BookIdentity throws it.
+    // BookIdentity's answer, and the digest; FileError as BookIdentity throws it. Once.
     std::string Identity(std::string& digest);
     // ReadBookHeaders's answer; once.
     BookHeaders TakeHeaders();
