@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <memory>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -204,8 +205,13 @@ ArchiveWalk::ArchiveWalk(const std::string& archiveFile)
     position_ = static_cast<uint64_t>(start);
     directory_ = ReadArchiveDirectory(file_.get(), fileSize_, position_);
     met_.assign(directory_.entries.size(), false);
-    for (size_t i = 0; i < directory_.entries.size(); ++i)
-        byOffset_.emplace(directory_.base + directory_.entries[i].offset, i);
+    byOffset_.resize(directory_.entries.size());
+    std::iota(byOffset_.begin(), byOffset_.end(), size_t{0});
+    const auto before = [this](size_t a, size_t b) {
+        return directory_.entries[a].offset < directory_.entries[b].offset;
+    };
+    if (!std::is_sorted(byOffset_.begin(), byOffset_.end(), before))
+        std::stable_sort(byOffset_.begin(), byOffset_.end(), before);
 }
 
 std::optional<uint64_t> ArchiveWalk::DeclaredSize() const {
@@ -250,11 +256,16 @@ std::vector<ArchiveEntry> ArchiveWalk::Unreached() const {
 EntryProblem ArchiveWalk::MatchDirectory(uint64_t offset) {
     if (directory_.state != ArchiveDirectory::State::Read)
         return EntryProblem::None;
-    const auto found = byOffset_.find(offset);
-    if (found == byOffset_.end() || met_[found->second])
+    const auto listedAt = [this](size_t next) {
+        return directory_.base + directory_.entries[byOffset_[next]].offset;
+    };
+    while (nextListed_ < byOffset_.size() && listedAt(nextListed_) < offset)
+        ++nextListed_;
+    if (nextListed_ == byOffset_.size() || listedAt(nextListed_) != offset)
         return EntryProblem::NotAsInDirectory;
-    met_[found->second] = true;
-    const DirectoryEntry& listed = directory_.entries[found->second];
+    const size_t index = byOffset_[nextListed_++];
+    met_[index] = true;
+    const DirectoryEntry& listed = directory_.entries[index];
     const bool same = listed.name == entry_.name && listed.method == entry_.method &&
                       listed.crc == entry_.crc && listed.compressedSize == entry_.compressedSize &&
                       listed.size == entry_.size;

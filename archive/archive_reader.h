@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace paginor {
@@ -153,8 +152,10 @@ private:
     EntryProblem directoryMatch_ = EntryProblem::None;
 
     ArchiveDirectory directory_;
-    // Directory entries by the offset of their local header, and which of them the walk met.
-    std::unordered_map<uint64_t, size_t> byOffset_;
+    // Directory entries in the order of their local headers (the first listed of one offset
+    // first), the next one the walk may meet (it only goes forward), and which of them it met.
+    std::vector<size_t> byOffset_;
+    size_t nextListed_ = 0;
     std::vector<bool> met_;
     // Where the walk found the header that ended it.
     std::optional<uint64_t> end_;

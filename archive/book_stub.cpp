@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <sha2.h>
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,7 +18,7 @@ namespace {
 constexpr char kMagic[] = "Paginor stub 2\n\n";
 constexpr size_t kMagicSize = sizeof kMagic - 1;
 static_assert(kMagicSize + 2 * sizeof(uint64_t) + kStubDigestSize == kStubHeaderSize);
-static_assert(SHA256_DIGEST_LENGTH == kStubDigestSize);
+static_assert(SHA256_DIGEST_SIZE == kStubDigestSize);
 
 uint64_t Little(const unsigned char* p, int bytes) {
     uint64_t value = 0;
@@ -139,23 +139,25 @@ std::optional<StubProblem> Check(int fd, uint64_t offset, const BookStub& stub, 
 
 } // namespace
 
+// Nettle uses the processor's SHA instructions where it has them, also linked statically: the
+// launcher checks its whole stub at every start.
 struct StubDigest::State {
-    SHA2_CTX context;
+    sha256_ctx context;
 };
 
 StubDigest::StubDigest() : state_(std::make_unique<State>()) {
-    SHA256Init(&state_->context);
+    sha256_init(&state_->context);
 }
 
 StubDigest::~StubDigest() = default;
 
 void StubDigest::Add(const void* data, size_t size) {
-    SHA256Update(&state_->context, static_cast<const uint8_t*>(data), size);
+    sha256_update(&state_->context, size, static_cast<const uint8_t*>(data));
 }
 
 std::string StubDigest::Finish() {
     std::string sum(kStubDigestSize, '\0');
-    SHA256Final(reinterpret_cast<uint8_t*>(sum.data()), &state_->context);
+    sha256_digest(&state_->context, kStubDigestSize, reinterpret_cast<uint8_t*>(sum.data()));
     return sum;
 }
 

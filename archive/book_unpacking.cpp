@@ -119,14 +119,54 @@ std::string Normalized(const std::string& path) {
 
 } // namespace
 
-BookUnpacking::BookUnpacking(const std::string& archiveFile, const std::string& extractionDir,
-                             Report report, Finished finished)
-    : archiveFile_(archiveFile), extractionDir_(extractionDir), report_(std::move(report)),
+BookHeaders ReadBookHeaders(const std::string& archiveFile) {
+    BookHeaders headers;
+    headers.archiveFile = archiveFile;
+    headers.walk = std::make_unique<ArchiveWalk>(archiveFile);
+    ArchiveWalk& walk = *headers.walk;
+    if (walk.start() != ArchiveWalk::Start::Found)
+        return headers;
+    headers.directoryRead = walk.directoryProblem();
+    if (headers.directoryRead != DirectoryProblem::None)
+        return headers;
+    const size_t listed = walk.ListedEntries();
+    headers.entries.reserve(listed);
+    headers.byKey.reserve(listed);
+    while (walk.Next()) {
+        HeaderEntry entry;
+        entry.header = walk.entry();
+        entry.dataOffset = walk.dataOffset();
+        entry.problem = walk.Check();
+        const bool ends = EndsWalk(entry.problem);
+        if (entry.problem == EntryProblem::None)
+            if (const std::optional<std::string> landed = ExtractedName(entry.header.name);
+                landed && landed->back() != '/') // a folder is made with the files inside it
+                entry.landed = *landed;
+        if (!entry.landed.empty())
+            headers.byKey[UpperAscii(entry.landed)].push_back(headers.entries.size());
+        headers.entries.push_back(std::move(entry));
+        if (ends)
+            break;
+    }
+    headers.cutShort = walk.cutShort();
+    headers.directoryProblem = walk.directoryProblem();
+    headers.unreached = walk.Unreached();
+    return headers;
+}
+
+BookUnpacking::BookUnpacking(BookHeaders headers, const std::string& extractionDir, Report report,
+                             Finished finished)
+    : archiveFile_(headers.archiveFile), extractionDir_(extractionDir), report_(std::move(report)),
       finished_(std::move(finished)),
       realExtractionDir_(RealPath(extractionDir).value_or(extractionDir)),
-      walk_(std::make_unique<ArchiveWalk>(archiveFile)) {
-    ReadHeaders();
+      walk_(std::move(headers.walk)) {
+    TakeHeaders(headers);
 }
+
+BookUnpacking::BookUnpacking(const std::string& archiveFile, const std::string& extractionDir,
+                             Report report, Finished finished)
+    : BookUnpacking(ReadBookHeaders(archiveFile), extractionDir, std::move(report),
+                    std::move(finished)) {}
 
 BookUnpacking::~BookUnpacking() {
     Stop();
@@ -157,8 +197,8 @@ std::optional<std::string> BookUnpacking::Key(const std::string& path) const {
 
 // The problems the headers show are told when their entry's turn comes, so that they come in
 // archive order among those of the entries' data.
-void BookUnpacking::ReadHeaders() {
-    ArchiveWalk& walk = *walk_;
+void BookUnpacking::TakeHeaders(BookHeaders& headers) {
+    const ArchiveWalk& walk = *walk_;
     if (walk.start() != ArchiveWalk::Start::Found) {
         if (walk.start() == ArchiveWalk::Start::PositionFailed) {
             report_(kArchiveError, "Error finding attached archive.");
@@ -168,10 +208,10 @@ void BookUnpacking::ReadHeaders() {
         return;
     }
     // Without its directory nothing tells what the book holds, nor how much it writes.
-    if (const DirectoryProblem problem = walk.directoryProblem();
-        problem != DirectoryProblem::None) {
-        report_(kArchiveError, "The e-book " + BookName(archiveFile_) + " is damaged: " +
-                                   DirectoryProblemText(problem) + ", so it is not opened.");
+    if (headers.directoryRead != DirectoryProblem::None) {
+        report_(kArchiveError, "The e-book " + BookName(archiveFile_) +
+                                   " is damaged: " + DirectoryProblemText(headers.directoryRead) +
+                                   ", so it is not opened.");
         result_.intact = false;
         result_.configDamaged = true;
         done_ = true;
@@ -184,52 +224,38 @@ void BookUnpacking::ReadHeaders() {
         done_ = true;
         return;
     }
-    const size_t listed = walk.ListedEntries();
-    entries_.reserve(listed);
-    files_.reserve(listed);
-    byKey_.reserve(listed);
-    while (walk.Next()) {
-        Entry entry;
-        entry.header = walk.entry();
-        entry.dataOffset = walk.dataOffset();
-        entry.problem = walk.Check();
-        const bool ends = EndsWalk(entry.problem);
-        if (entry.problem == EntryProblem::None)
-            if (const std::optional<std::string> landed = ExtractedName(entry.header.name);
-                landed && landed->back() != '/') // a folder is made with the files inside it
-                entry.landed = *landed;
-        if (!entry.landed.empty()) {
-            byKey_[UpperAscii(entry.landed)].push_back(entries_.size());
+    entries_ = std::move(headers.entries);
+    progress_.resize(entries_.size());
+    files_.reserve(entries_.size());
+    for (const HeaderEntry& entry : entries_)
+        if (!entry.landed.empty())
             files_.push_back(extractionDir_ + entry.landed);
-        }
-        entries_.push_back(std::move(entry));
-        if (ends)
-            break;
-    }
-    cutShort_ = walk.cutShort();
-    directoryProblem_ = walk.directoryProblem();
-    unreached_ = walk.Unreached();
+    byKey_ = std::move(headers.byKey);
+    cutShort_ = headers.cutShort;
+    directoryProblem_ = headers.directoryProblem;
+    unreached_ = std::move(headers.unreached);
 }
 
 bool BookUnpacking::Take(size_t index) {
     const std::lock_guard<std::mutex> lock(mutex_);
     // Once stopped, nothing more is written: the files begun are about to go.
-    if (entries_[index].state != State::Waiting || halted_ || stopping_)
+    if (progress_[index].state != State::Waiting || halted_ || stopping_)
         return false;
-    entries_[index].state = State::Taken;
+    progress_[index].state = State::Taken;
     return true;
 }
 
 void BookUnpacking::Finish(size_t index) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        entries_[index].state = State::Done;
+        progress_[index].state = State::Done;
     }
     changed_.notify_all();
 }
 
 void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, Told& told) {
-    Entry& entry = entries_[index];
+    const HeaderEntry& entry = entries_[index];
+    Progress& progress = progress_[index];
     const std::string& name = entry.header.name;
     if (entry.problem == EntryProblem::EmptyName) {
         told.emplace_back(kArchiveError, "Error retreiving filename.");
@@ -278,7 +304,7 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, T
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        entry.begun = true;
+        progress.begun = true;
     }
     walk.GoTo(entry.header, entry.dataOffset);
     error = 0;
@@ -297,7 +323,7 @@ void BookUnpacking::Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, T
 
     const std::lock_guard<std::mutex> lock(mutex_);
     if (problem != EntryProblem::None || error != 0) {
-        entry.damaged = true;
+        progress.damaged = true;
         Failed(name);
     } else if (IsConfigFile(name)) {
         configWhole_ = true;
@@ -337,7 +363,7 @@ void BookUnpacking::Walk(ArchiveWalk& walk, MadeFolders& made) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (halted_)
             break;
-        changed_.wait(lock, [&] { return entries_[i].state == State::Done || stopping_; });
+        changed_.wait(lock, [&] { return progress_[i].state == State::Done || stopping_; });
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -434,7 +460,7 @@ void BookUnpacking::Await(const std::string& path) {
             continue;
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return entries_[index].state != State::Taken || stopping_; });
+        changed_.wait(lock, [&] { return progress_[index].state != State::Taken || stopping_; });
     }
 }
 
@@ -452,11 +478,11 @@ bool BookUnpacking::Done() const {
 Extraction BookUnpacking::Result() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     Extraction result = result_;
-    for (const Entry& entry : entries_) {
-        if (!entry.begun)
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!progress_[i].begun)
             continue;
-        result.files.push_back(extractionDir_ + entry.landed);
-        if (entry.damaged)
+        result.files.push_back(extractionDir_ + entries_[i].landed);
+        if (progress_[i].damaged)
             result.damagedFiles.push_back(result.files.back());
     }
     return result;

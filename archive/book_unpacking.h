@@ -22,6 +22,34 @@
 
 namespace paginor {
 
+// An entry as its header tells it.
+struct HeaderEntry {
+    ArchiveEntry header;
+    uint64_t dataOffset = 0;
+    EntryProblem problem = EntryProblem::None; // what its header shows
+    std::string landed; // ExtractedName of a file; empty for a folder or a problem
+};
+
+// The archive's directory and the header of every entry: all that is read before anything is
+// written, by any thread, so that it may be read while the program is still starting.
+struct BookHeaders {
+    std::string archiveFile;
+    // The walk that read them, which then serves the thread that reads.
+    std::unique_ptr<ArchiveWalk> walk;
+    // How the directory was found before the walk; the entries are read only when it was whole.
+    DirectoryProblem directoryRead = DirectoryProblem::None;
+    // Up to one whose problem ends the walk.
+    std::vector<HeaderEntry> entries;
+    // The entries that land at each path below the extraction folder, the path in capitals.
+    std::unordered_map<std::string, std::vector<size_t>> byKey;
+    // What the walk found past the entries.
+    bool cutShort = false;
+    DirectoryProblem directoryProblem = DirectoryProblem::None;
+    std::vector<ArchiveEntry> unreached;
+};
+
+BookHeaders ReadBookHeaders(const std::string& archiveFile);
+
 class BookUnpacking {
 public:
     // A problem for the reader, as a caption and a text; told on the thread that finds it.
@@ -29,10 +57,12 @@ public:
     // The last entry is unpacked and the closing problems told; called on that thread.
     using Finished = std::function<void()>;
 
-    // Finds the archive appended to `archiveFile` and reads its directory and every header,
-    // after the checks that come before anything is written: a book without a readable
-    // directory is refused, and the sizes the directory declares must fit the free space.
-    // `extractionDir` ends in '/'.
+    // Takes the headers of the book's archive over (ReadBookHeaders), after the checks that
+    // come before anything is written: a book without a readable directory is refused, and the
+    // sizes the directory declares must fit the free space. `extractionDir` ends in '/'.
+    BookUnpacking(BookHeaders headers, const std::string& extractionDir, Report report,
+                  Finished finished = {});
+    // Reads the headers of the archive appended to `archiveFile` itself.
     BookUnpacking(const std::string& archiveFile, const std::string& extractionDir, Report report,
                   Finished finished = {});
     // Stops the thread; the files stay.
@@ -67,11 +97,8 @@ public:
 
 private:
     enum class State { Waiting, Taken, Done };
-    struct Entry {
-        ArchiveEntry header;
-        uint64_t dataOffset = 0;
-        EntryProblem problem = EntryProblem::None; // what its header shows
-        std::string landed; // ExtractedName of a file; empty for a folder or a problem
+    // How far an entry is unpacked.
+    struct Progress {
         State state = State::Waiting;
         bool begun = false; // its file was made
         bool damaged = false;
@@ -80,7 +107,7 @@ private:
     // Problems as captions and texts, to be told.
     using Told = std::vector<std::pair<std::string, std::string>>;
 
-    void ReadHeaders();
+    void TakeHeaders(BookHeaders& headers);
     void Walk(ArchiveWalk& walk, MadeFolders& made);
     bool Take(size_t index);
     void Unpack(ArchiveWalk& walk, MadeFolders& made, size_t index, Told& told);
@@ -99,7 +126,8 @@ private:
     const Finished finished_;
     // The extraction folder as the system resolves it, which the current folder names.
     std::string realExtractionDir_;
-    std::vector<Entry> entries_;
+    std::vector<HeaderEntry> entries_;
+    std::vector<Progress> progress_;
     std::vector<std::string> files_;
     std::unordered_map<std::string, std::vector<size_t>> byKey_;
     // The sum of the sizes the directory gives the entries: all that the book may write.

@@ -1,5 +1,5 @@
 // The viewer. Every e-book is this program with the book appended to it.
-#include "book_identity.h"
+#include "book_read_ahead.h"
 #include "book_scheme.h"
 #include "engine_setup.h"
 #include "files.h"
@@ -57,13 +57,13 @@ std::optional<std::string> Parameter(int argc, char** argv, int index) {
     return std::nullopt;
 }
 
-int ShowBook(const std::string& book, int argc, char** argv,
+int ShowBook(const std::string& book, int argc, char** argv, paginor::BookReadAhead& readAhead,
              paginor::QuitOnSignals& quitOnSignals) {
     paginor::QtDialogs dialogs;
     std::string identity = book;
     std::string digest;
     try {
-        identity = paginor::BookIdentity(book, &digest);
+        identity = readAhead.Identity(digest);
     } catch (const paginor::FileError& error) {
         // The start-up says itself what is wrong with the book.
     }
@@ -71,6 +71,9 @@ int ShowBook(const std::string& book, int argc, char** argv,
     paginor::ViewerStart start{book, Parameter(argc, argv, 1), &instance};
     start.keepPlace = true;
     start.bookDigest = digest;
+    start.headers = [&readAhead] {
+        return readAhead.TakeHeaders();
+    };
     paginor::ViewerWindow window(dialogs, std::move(start));
     if (window.BookRefused())
         return 1;
@@ -116,6 +119,10 @@ int main(int argc, char** argv) {
                   << name << " --export-pdf OUT.pdf writes its start page to a PDF without one.\n";
         return 1;
     }
+    // The book's file is read while Qt starts, which takes the main thread for a while.
+    std::optional<paginor::BookReadAhead> readAhead;
+    if (!exportPdf)
+        readAhead.emplace(book);
     paginor::PrepareWebEngine(exportPdf);
     paginor::RegisterBookScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
     paginor::QuitOnSignals quitOnSignals;
     const int code =
         exportPdf ? paginor::ExportPdf(book, argv[2], Parameter(argc, argv, 3), std::cin, std::cerr)
-                  : ShowBook(book, argc, argv, quitOnSignals);
+                  : ShowBook(book, argc, argv, *readAhead, quitOnSignals);
     // The window is gone and its files with it.
     quitOnSignals.EndLikeTheSignal();
     return code;

@@ -261,7 +261,7 @@ void ViewerWindow::RunStartUp() {
         extractionDir_ = TempDirectory();
         bookScheme_->SetBookFolder(extractionDir_);
         unpacking_ = std::make_unique<BookUnpacking>(
-            start_.archiveFile, extractionDir_,
+            start_.headers ? start_.headers() : ReadBookHeaders(start_.archiveFile), extractionDir_,
             [this](const std::string& caption, const std::string& text) {
                 TellUnpackingProblem(caption, text);
             },

@@ -2,6 +2,7 @@
 // its pop-up menus. Its creation runs the whole start-up and its destruction the clean-up.
 #pragma once
 
+#include "book_unpacking.h"
 #include "config_format.h"
 #include "desktop.h"
 #include "page_filter.h"
@@ -37,7 +38,6 @@ namespace paginor {
 class BookPage;
 class BookSchemeHandler;
 class BookSearch;
-class BookUnpacking;
 class BookmarksPane;
 class ContentsPane;
 class Dialogs;
@@ -67,6 +67,9 @@ struct ViewerStart {
     bool keepPlace = false;
     // The book's digest (BookDigest) when the caller has read it already; empty: read when needed.
     std::string bookDigest = {};
+    // The headers of the book's archive when the caller reads them (ReadBookHeaders); nothing:
+    // read at start-up.
+    std::function<BookHeaders()> headers = {};
     // A run that shows one page and ends (the PDF export): only what that page loads is
     // unpacked, no index is built, and the rest of the book is never waited for.
     bool onePage = false;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace paginor {
 namespace {
@@ -188,6 +189,51 @@ TEST_F(BookUnpackingTest, ProblemsFoundByTheThreadAreToldAsTheExtractionTellsThe
         EXPECT_EQ(result.damagedFiles, expected.damagedFiles) << c.what;
         EXPECT_EQ(result.intact, expected.intact) << c.what;
         EXPECT_EQ(result.configDamaged, expected.configDamaged) << c.what;
+        RemoveExtractedFiles(unpacking.Stop(), ext_);
+    }
+}
+
+// The viewer reads the headers on another thread while it starts: whatever they show is still
+// told by the unpacking, in the extraction's order, and only a book the extraction refuses is
+// refused (entries that stray from the directory are told at the end, not refused at once).
+TEST_F(BookUnpackingTest, HeadersReadAheadOnAnotherThreadTellWhatTheExtractionTells) {
+    const FixtureEntry settings(std::string(ConfigFileBaseName), "settings");
+    const std::string good = HandMadeArchive({settings, {"good.html", "fine"}});
+    std::string astray = HandMadeArchive({settings, {"a.html", "a"}, {"end.html", "end"}});
+    ++astray[astray.rfind("end.html", astray.find(std::string("PK\x01\x02", 4))) - 30 + 18];
+    const struct {
+        const char* what;
+        std::string archive;
+        bool refused;
+    } cases[] = {
+        {"an intact book", good, false},
+        {"a damaged entry and a refused name",
+         HandMadeArchive({settings,
+                          {"good.html", "fine"},
+                          FixtureEntry("bad.html", "x").WithCrc(1),
+                          {"../out.html", "climbs"}}),
+         false},
+        {"entries that stray from the directory", astray, false},
+        {"a book without its directory", good.substr(0, good.size() - 1), true},
+        {"no archive at all", "", false},
+    };
+    for (const auto& c : cases) {
+        const std::string book = dir_.Write("book", kStub + c.archive);
+        test::ScriptedDialogs inOneGo;
+        const Extraction expected = ExtractArchive(book, ext_, inOneGo);
+        RemoveExtractedFiles(expected.files, ext_);
+
+        reports_.clear();
+        BookHeaders headers;
+        std::thread([&] { headers = ReadBookHeaders(book); }).join();
+        BookUnpacking unpacking(std::move(headers), ext_, Reporter());
+        unpacking.UnpackAll();
+        const Extraction result = unpacking.Result();
+        EXPECT_EQ(Reports(), inOneGo.MessageTexts()) << c.what;
+        EXPECT_EQ(result.files, expected.files) << c.what;
+        EXPECT_EQ(result.intact, expected.intact) << c.what;
+        EXPECT_EQ(result.configDamaged, c.refused) << c.what;
+        EXPECT_EQ(expected.configDamaged, c.refused) << c.what;
         RemoveExtractedFiles(unpacking.Stop(), ext_);
     }
 }
