@@ -17,8 +17,8 @@ namespace paginor {
 
 namespace {
 
-bool IsStyleSheetName(const std::string& name) {
-    return LowerExtension(name) == ".css";
+bool IsStyleSheetName(std::string_view name) {
+    return HasExtension(name, ".css");
 }
 
 // "mailto:", "https:", "javascript:", "data:" and the like: addresses the book does not hold.
@@ -85,17 +85,38 @@ std::string_view Decoded(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
+// Names alike but for the letter case of A to Z.
+struct AsciiCaseHash {
+    size_t operator()(std::string_view text) const {
+        size_t hash = 14695981039346656037u; // FNV-1a
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) *
+                   1099511628211u;
+        return hash;
+    }
+};
+
+struct AsciiCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return EqualIgnoringAsciiCase(a, b);
+    }
+};
+
+// Looks names up where `files` holds them: the files must stay as they are while it is used.
 class BookIndex {
 public:
     explicit BookIndex(const std::vector<BookFile>& files) {
+        byName_.reserve(files.size());
+        byUpperName_.reserve(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
-            const std::string& entry = files[i].entry;
+            const std::string_view entry = files[i].entry;
             byName_.emplace(entry, i);
-            byUpperName_.emplace(UpperAscii(entry), i);
+            byUpperName_.emplace(entry, i);
             for (size_t slash = entry.find('/'); slash != std::string::npos;
                  slash = entry.find('/', slash + 1)) {
-                folders_.insert(entry.substr(0, slash + 1));
-                upperFolders_.insert(UpperAscii(entry.substr(0, slash + 1)));
+                const std::string_view folder = entry.substr(0, slash + 1);
+                if (folders_.insert(folder).second)
+                    upperFolders_.insert(folder);
             }
         }
     }
@@ -110,23 +131,23 @@ public:
         if (path.empty() || path.back() == '/') {
             if (path.empty() || folders_.count(path))
                 return {Match::Exact, std::nullopt};
-            return {upperFolders_.count(UpperAscii(path)) ? Match::OtherCase : Match::None,
-                    std::nullopt};
+            return {upperFolders_.count(path) ? Match::OtherCase : Match::None, std::nullopt};
         }
         if (const auto it = byName_.find(path); it != byName_.end())
             return {Match::Exact, it->second};
         if (folders_.count(path + "/"))
             return {Match::Exact, std::nullopt};
-        if (const auto it = byUpperName_.find(UpperAscii(path)); it != byUpperName_.end())
+        if (const auto it = byUpperName_.find(path); it != byUpperName_.end())
             return {Match::OtherCase, it->second};
         return {};
     }
 
 private:
-    std::unordered_map<std::string, size_t> byName_;
-    std::unordered_map<std::string, size_t> byUpperName_; // the first of names alike
-    std::unordered_set<std::string> folders_;             // each ending in '/'
-    std::unordered_set<std::string> upperFolders_;
+    std::unordered_map<std::string_view, size_t> byName_;
+    // The first of names alike.
+    std::unordered_map<std::string_view, size_t, AsciiCaseHash, AsciiCaseEqual> byUpperName_;
+    std::unordered_set<std::string_view> folders_; // each ending in '/'
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> upperFolders_;
 };
 
 // One problem a file and target: a page that links a missing file from each of its menus, or
@@ -212,7 +233,8 @@ struct ScannedFile {
     std::string anchorTexts; // the names of its places, one after another
     std::vector<std::pair<uint32_t, uint32_t>> anchors; // in anchorTexts, in order of the names
     bool page = false;
-    bool read = false; // its bytes were read
+    bool checked = false; // a page or a style sheet
+    bool read = false;    // its bytes were read
     bool given = false;
 
     std::string_view Text(uint32_t at, uint32_t size) const {
@@ -244,14 +266,15 @@ struct ScannedFile {
 } // namespace
 
 struct LinkCheck::State {
-    State(const std::vector<BookFile>& bookFiles, std::optional<size_t> start,
+    State(std::vector<BookFile> bookFiles, std::optional<size_t> start,
           std::vector<std::string> leftOutNames)
-        : files(bookFiles), startPage(start), leftOut(std::move(leftOutNames)), index(bookFiles),
-          serverRoot(start ? FolderOf(bookFiles[*start].entry) : std::string()),
-          scanned(bookFiles.size()) {
+        : files(std::move(bookFiles)), startPage(start), leftOut(std::move(leftOutNames)),
+          index(files), serverRoot(start ? FolderOf(files[*start].entry) : std::string()),
+          scanned(files.size()) {
         for (size_t i = 0; i < files.size(); ++i) {
             scanned[i].page = IsPageName(files[i].entry);
-            if (scanned[i].page || IsStyleSheetName(files[i].entry))
+            scanned[i].checked = scanned[i].page || IsStyleSheetName(files[i].entry);
+            if (scanned[i].checked)
                 wanted.push_back(i);
         }
     }
@@ -445,15 +468,14 @@ struct LinkCheck::State {
     std::vector<ScannedFile> scanned;
 };
 
-LinkCheck::LinkCheck(const std::vector<BookFile>& files, std::optional<size_t> startPage,
+LinkCheck::LinkCheck(std::vector<BookFile> files, std::optional<size_t> startPage,
                      std::vector<std::string> leftOut)
-    : state_(std::make_unique<State>(files, startPage, std::move(leftOut))) {}
+    : state_(std::make_unique<State>(std::move(files), startPage, std::move(leftOut))) {}
 
 LinkCheck::~LinkCheck() = default;
 
 bool LinkCheck::Reads(size_t index) const {
-    return index < state_->files.size() &&
-           (state_->scanned[index].page || IsStyleSheetName(state_->files[index].entry));
+    return index < state_->files.size() && state_->scanned[index].checked;
 }
 
 void LinkCheck::Read(size_t index, std::string_view bytes) {

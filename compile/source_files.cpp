@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -71,16 +71,17 @@ public:
         const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
         if (id == rules_.ownFolder || !entered_.insert(id).second)
             return;
-        std::vector<SourceFile> files;
+        // The folder's files go straight to the end of the list, and are sorted there.
+        const size_t first = found_.size();
         std::vector<std::string> folders;
         while (const dirent* entry = ::readdir(folder.get())) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
             unsigned char type = entry->d_type;
             struct stat st {};
             if (type == DT_UNKNOWN) { // a file system that does not tell
-                if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 type = IFTODT(st.st_mode);
             }
@@ -94,7 +95,7 @@ public:
                 Note(dir + name);
                 continue;
             }
-            if (::fstatat(fd, name.c_str(), &st, 0) != 0)
+            if (::fstatat(fd, name, &st, 0) != 0)
                 continue; // a link that leads nowhere
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
                 Note(dir + name);
@@ -107,7 +108,7 @@ public:
                 if (rules_.recurse || S_ISREG(st.st_mode))
                     notes_->outsideLinks.push_back({dir + name, *outside});
             } else if (S_ISREG(st.st_mode)) {
-                files.push_back({dir + name, "", true, FactsOf(st)});
+                found_.push_back({dir + name, "", true, FactsOf(st)});
             } else if (outside && rules_.recurse) {
                 folders.push_back(name); // a folder inside is gathered where it lies
             }
@@ -115,10 +116,8 @@ public:
         const auto byName = [](const SourceFile& a, const SourceFile& b) {
             return a.name < b.name;
         };
-        std::sort(files.begin(), files.end(), byName);
+        std::sort(found_.begin() + static_cast<std::ptrdiff_t>(first), found_.end(), byName);
         std::sort(folders.begin(), folders.end());
-        found_.insert(found_.end(), std::make_move_iterator(files.begin()),
-                      std::make_move_iterator(files.end()));
         for (const std::string& name : folders)
             AddFolder(dir + name + "/");
     }
@@ -150,9 +149,15 @@ std::string LowerExtension(const std::string& name) {
     return dot == std::string::npos ? std::string() : LowerAscii(part.substr(dot));
 }
 
-bool IsPageName(const std::string& name) {
-    const std::string extension = LowerExtension(name);
-    return extension == ".htm" || extension == ".html";
+bool HasExtension(std::string_view name, std::string_view extension) {
+    const size_t cut = name.find_last_of("/:\\");
+    const std::string_view part = name.substr(cut == std::string_view::npos ? 0 : cut + 1, 255);
+    return part.size() >= extension.size() &&
+           EqualIgnoringAsciiCase(part.substr(part.size() - extension.size()), extension);
+}
+
+bool IsPageName(std::string_view name) {
+    return HasExtension(name, ".htm") || HasExtension(name, ".html");
 }
 
 std::optional<std::string> OutsideTarget(const std::string& path, const std::string& folder) {
