@@ -466,7 +466,6 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     // The marker and the configuration are dated by the book's files, not by the clock.
     ZipWriter archive(work.path() + kArchiveFileName, newest);
     uint64_t archived = 0;
-    size_t archivedFiles = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const BookEntry& entry = entries[i];
         const double done = static_cast<double>(archived) / static_cast<double>(total);
@@ -479,18 +478,16 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
                 check.Read(i, bytes);
             };
         // Enciphered on its way into the archive: the author's page is only read.
-        if (!archive.AddFile(entry.file, entry.name,
-                             settings.encrypt && IsHtmlPageEntry(entry.file)
-                                 ? PageCipherFilter(entry.file, report)
-                                 : nullptr,
-                             std::move(reader))) {
-            report.Add(ProblemKind::Missing, entry.file, 0, "gone while the book was written");
-            continue;
-        }
-        ++archivedFiles;
+        archive.AddFile(entry.file, entry.name,
+                        settings.encrypt && IsHtmlPageEntry(entry.file)
+                            ? PageCipherFilter(entry.file, report)
+                            : nullptr,
+                        std::move(reader));
     }
     archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
-    archive.Finish();
+    const std::vector<std::string> gone = archive.Finish();
+    for (const std::string& file : gone)
+        report.Add(ProblemKind::Missing, file, 0, "gone while the book was written");
     if (linkCheck) {
         if (!progress("Checking the links", 0.92))
             return CompileEnd::Cancelled;
@@ -506,7 +503,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook, runtimeFile);
     progress("Done", 1.0);
     report.ebook = ebookFile;
-    report.summary.files = archivedFiles;
+    report.summary.files = entries.size() - gone.size();
     report.summary.sourceBytes = total - 1;
     std::error_code error;
     report.summary.bookBytes = std::filesystem::file_size(ebookFile, error);
