@@ -30,9 +30,10 @@ constexpr size_t kBlock = 1 << 16;
 // through zlib, so that memory does not grow with the largest file.
 constexpr uint64_t kWholeFileLimit = 4 << 20;
 constexpr size_t kStreamBlock = 1 << 18;
-// What may wait to be written: enough that no core waits for the next small page, and a bound
-// on the deflated bytes held, which the deflaters keep to (but for the job written next).
-constexpr size_t kMaxJobs = 256;
+// What may wait to be written: enough that while one core deflates a file of megabytes (a
+// search index) the others go on through the pages after it, and a bound on the deflated bytes
+// held, which the deflaters keep to (but for the job written next).
+constexpr size_t kMaxJobs = 1024;
 constexpr uint64_t kHeldBytes = 8 << 20;
 constexpr size_t kWakeRun = 8;
 // libdeflate's level 7 deflates a page of ordinary size as small as zlib's level 9, in half the
