@@ -135,6 +135,34 @@ private:
     const Compressor large_;
 };
 
+// Bytes a deflater reuses from one file to the next. It grows without filling what it adds, and
+// without copying what it held but where asked to: each use writes it anew.
+class Scratch {
+public:
+    char* data() { return reinterpret_cast<char*>(bytes_.get()); }
+    unsigned char* bytes() { return bytes_.get(); }
+    size_t capacity() const { return capacity_; }
+
+    // At least `size` bytes, the first `keep` of them as they were.
+    void Reserve(size_t size, size_t keep = 0) {
+        if (size <= capacity_)
+            return;
+        std::unique_ptr<unsigned char[]> grown(new unsigned char[size]);
+        std::copy_n(bytes_.get(), keep, grown.get());
+        bytes_ = std::move(grown);
+        capacity_ = size;
+    }
+
+    void Release() {
+        bytes_.reset();
+        capacity_ = 0;
+    }
+
+private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t capacity_ = 0;
+};
+
 std::string FolderOf(const std::string& file) {
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
@@ -231,19 +259,19 @@ public:
 private:
     // What a deflater keeps from one job to the next.
     struct Buffers {
-        std::string input;
+        Scratch input;
         std::string changed;
-        std::vector<unsigned char> output;
+        Scratch output;
 
         // What a large file needed is given back, so that memory does not stay at the most
         // that two deflaters ever held at once.
         void Trim() {
             if (input.capacity() > kLargeFile)
-                std::string().swap(input);
+                input.Release();
             if (changed.capacity() > kLargeFile)
                 std::string().swap(changed);
             if (output.capacity() > kLargeFile)
-                std::vector<unsigned char>().swap(output);
+                output.Release();
         }
     };
 
@@ -317,23 +345,21 @@ private:
 
     // Reads the job's file to its end, also when it grew since it was looked at, into the
     // start of `input`, and returns its size. A read that stops short with the size looked at
-    // in ends it: the file held no more when it was read. `input` only grows: filling what a
-    // string grows by costs as much as the reading.
-    static size_t ReadWhole(Job& job, std::string& input) {
-        if (input.size() < job.statSize + 1)
-            input.resize(job.statSize + 1);
+    // in ends it: the file held no more when it was read.
+    static size_t ReadWhole(Job& job, Scratch& input) {
+        input.Reserve(job.statSize + 1);
         size_t size = 0;
         for (;;) {
-            const ssize_t n = ::read(job.in.get(), input.data() + size, input.size() - size);
+            const ssize_t n = ::read(job.in.get(), input.data() + size, input.capacity() - size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 throw FileErrorFromErrno("Cannot read file", job.path);
             size += static_cast<size_t>(n);
-            if (n == 0 || (size >= job.statSize && size < input.size()))
+            if (n == 0 || (size >= job.statSize && size < input.capacity()))
                 break;
-            if (size == input.size())
-                input.resize(input.size() * 2);
+            if (size == input.capacity())
+                input.Reserve(input.capacity() * 2, size);
         }
         return size;
     }
@@ -357,15 +383,13 @@ private:
             }
         }
         libdeflate_compressor* compressor = compressors.For(content.size());
-        std::vector<unsigned char>& output = buffers.output;
-        const size_t bound = libdeflate_deflate_compress_bound(compressor, content.size());
-        if (output.size() < bound)
-            output.resize(bound);
+        Scratch& output = buffers.output;
+        output.Reserve(libdeflate_deflate_compress_bound(compressor, content.size()));
         const size_t deflated = libdeflate_deflate_compress(
-            compressor, content.data(), content.size(), output.data(), output.size());
+            compressor, content.data(), content.size(), output.bytes(), output.capacity());
         if (deflated == 0)
             throw FileError("Cannot compress " + job.path + ": out of memory");
-        job.data.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(deflated));
+        job.data.assign(output.bytes(), output.bytes() + deflated);
         job.size = content.size();
         job.compressedSize = deflated;
         job.entry.crc = libdeflate_crc32(0, content.data(), content.size());
@@ -375,13 +399,13 @@ private:
     // A file too large to hold: read a piece at a time, twice when a filter looks at it first.
     void Stream(Job& job, Buffers& buffers) {
         const int in = job.in.get();
-        std::string& piece = buffers.input;
+        buffers.input.Reserve(kStreamBlock);
+        std::string_view piece;
         const auto readPiece = [&] {
-            piece.resize(kStreamBlock);
-            const long n = ReadUpTo(in, piece.data(), piece.size());
+            const long n = ReadUpTo(in, buffers.input.data(), kStreamBlock);
             if (n < 0)
                 throw FileErrorFromErrno("Cannot read file", job.path);
-            piece.resize(static_cast<size_t>(n));
+            piece = std::string_view(buffers.input.data(), static_cast<size_t>(n));
             return piece.size() == kStreamBlock;
         };
         bool changes = false;
@@ -401,8 +425,8 @@ private:
                          Z_DEFAULT_STRATEGY) != Z_OK)
             throw FileError("Cannot compress " + job.path + ": out of memory");
         const std::unique_ptr<z_stream, DeflateEnd> end(&stream);
-        std::vector<unsigned char>& output = buffers.output;
-        output.resize(kStreamBlock);
+        Scratch& output = buffers.output;
+        output.Reserve(kStreamBlock);
         uLong crc = crc32(0, nullptr, 0);
         for (bool more = true; more;) {
             more = readPiece();
@@ -425,11 +449,11 @@ private:
                 stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
                 stream.avail_in = static_cast<uInt>(part.size());
                 do {
-                    stream.next_out = output.data();
-                    stream.avail_out = static_cast<uInt>(output.size());
+                    stream.next_out = output.bytes();
+                    stream.avail_out = static_cast<uInt>(kStreamBlock);
                     deflate(&stream, flush);
-                    const size_t produced = output.size() - stream.avail_out;
-                    if (!WriteAll(job.streamed.get(), output.data(), produced))
+                    const size_t produced = kStreamBlock - stream.avail_out;
+                    if (!WriteAll(job.streamed.get(), output.bytes(), produced))
                         throw FileErrorFromErrno("Cannot write file", folder_);
                     job.compressedSize += produced;
                 } while (stream.avail_out == 0);
