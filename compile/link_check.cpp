@@ -186,7 +186,7 @@ std::string Quoted(const std::string& text) {
     return "\"" + EscapeControls(text) + "\"";
 }
 
-constexpr size_t kNoPage = std::numeric_limits<size_t>::max();
+constexpr uint32_t kNoPage = std::numeric_limits<uint32_t>::max();
 
 // Calls `work(k)` for each k below `count` on the machine's cores, each thread given at least
 // `fewest` of them.
@@ -213,53 +213,52 @@ struct LinkProblem {
     std::string message;
 };
 
+// The name of a place as a number: a book keeps hundreds of thousands of references to places,
+// and their texts are needed again only for the few that lead nowhere. Never 0.
+uint64_t PlaceKey(std::string_view name) {
+    return std::hash<std::string_view>()(name) | 1;
+}
+
+// The reference as written, backslashes read as slashes (in `slashed` when there are any).
+std::string_view WrittenTarget(std::string_view target, std::string& slashed) {
+    target = Trimmed(target);
+    if (target.find('\\') == std::string_view::npos)
+        return target;
+    slashed = target;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return slashed;
+}
+
 // A reference as its file's reading resolved it, in the file's order: what is left for the
-// end, when the places of every page are known. Its texts lie in its file's `texts`.
+// end, when the places of every page are known.
 struct Link {
-    size_t to = kNoPage; // the page of the book it leads to
-    int line = 0;
-    int problem = -1;          // in its file's `problems`
-    uint32_t target = 0;       // with a fragment: where the reference as written starts
-    uint32_t targetSize = 0;   // and its size; the fragment, read, follows it
-    uint32_t fragmentSize = 0; // 0 for none, or the page's top
+    uint32_t to = kNoPage; // the page of the book it leads to
+    int32_t line = 0;
+    int32_t problem = -1;   // in its file's `problems`
+    uint32_t reference = 0; // among the file's references, to tell one that leads nowhere
+    uint64_t place = 0;     // with a fragment: its key, read; 0 for none, or the page's top
+    uint64_t placeAsWritten = 0;
 };
 
-// Kept for every page and style sheet until the end: texts in one string each, so that a book
-// of many pages costs few allocations.
+// Kept for every page and style sheet until the end.
 struct ScannedFile {
     std::vector<Link> links;
     std::vector<LinkProblem> problems;
-    std::string texts;
-    std::string anchorTexts; // the names of its places, one after another
-    std::vector<std::pair<uint32_t, uint32_t>> anchors; // in anchorTexts, in order of the names
+    std::vector<uint64_t> places; // the keys of the names of its places, in order
     bool page = false;
     bool checked = false; // a page or a style sheet
     bool read = false;    // its bytes were read
     bool given = false;
 
-    std::string_view Text(uint32_t at, uint32_t size) const {
-        return std::string_view(texts).substr(at, size);
+    bool HasPlace(uint64_t key) const {
+        return std::binary_search(places.begin(), places.end(), key);
     }
 
-    bool HasAnchor(std::string_view name) const {
-        const std::string_view all = anchorTexts;
-        const auto it = std::lower_bound(anchors.begin(), anchors.end(), name,
-                                         [&](const auto& anchor, std::string_view key) {
-                                             return all.substr(anchor.first, anchor.second) < key;
-                                         });
-        return it != anchors.end() && all.substr(it->first, it->second) == name;
-    }
-
-    void KeepAnchors(const std::vector<std::string_view>& names) {
-        for (const std::string_view name : names) {
-            anchors.emplace_back(static_cast<uint32_t>(anchorTexts.size()),
-                                 static_cast<uint32_t>(name.size()));
-            anchorTexts += name;
-        }
-        const std::string_view all = anchorTexts;
-        std::sort(anchors.begin(), anchors.end(), [&](const auto& a, const auto& b) {
-            return all.substr(a.first, a.second) < all.substr(b.first, b.second);
-        });
+    void KeepPlaces(const std::vector<std::string_view>& names) {
+        places.reserve(names.size());
+        for (const std::string_view name : names)
+            places.push_back(PlaceKey(name));
+        std::sort(places.begin(), places.end());
     }
 };
 
@@ -301,15 +300,11 @@ struct LinkCheck::State {
         std::string slashed;
         std::string decodedPath;
         std::string decodedFragment;
-        for (const Reference& reference : references) {
-            std::string_view target = Trimmed(reference.target);
+        for (size_t k = 0; k < references.size(); ++k) {
+            const Reference& reference = references[k];
+            const std::string_view target = WrittenTarget(reference.target, slashed);
             if (target.empty() || HasScheme(target) || target.rfind("//", 0) == 0)
                 continue;
-            if (target.find('\\') != std::string_view::npos) {
-                slashed = target;
-                std::replace(slashed.begin(), slashed.end(), '\\', '/');
-                target = slashed;
-            }
             const size_t hash = target.find('#');
             std::string_view fragment;
             if (hash != std::string_view::npos)
@@ -319,6 +314,7 @@ struct LinkCheck::State {
 
             Link link;
             link.line = reference.line;
+            link.reference = static_cast<uint32_t>(k);
             std::optional<size_t> to;
             if (path.empty()) {
                 to = i; // a place in the page itself
@@ -354,19 +350,46 @@ struct LinkCheck::State {
                 to = found.file;
             }
             if (to && scanned[*to].page) {
-                link.to = *to;
+                link.to = static_cast<uint32_t>(*to);
                 if (!fragment.empty() && !EqualIgnoringAsciiCase(fragment, "top")) {
-                    link.target = static_cast<uint32_t>(out.texts.size());
-                    link.targetSize = static_cast<uint32_t>(target.size());
-                    link.fragmentSize = static_cast<uint32_t>(fragment.size());
-                    out.texts.append(target);
-                    out.texts.append(fragment);
+                    link.place = PlaceKey(fragment);
+                    link.placeAsWritten = PlaceKey(target.substr(hash + 1));
                 }
             }
             // A link to a page's top from a style sheet leaves nothing to look at.
-            if (link.problem >= 0 || (link.to != kNoPage && (out.page || link.fragmentSize > 0)))
+            if (link.problem >= 0 || (link.to != kNoPage && (out.page || link.place != 0)))
                 out.links.push_back(link);
         }
+        out.links.shrink_to_fit();
+    }
+
+    // What a broken anchor tells: the reference as written, and the name of the place it
+    // looks for. The file is read again for them: such references are few. Nothing when the
+    // file is no longer what was read.
+    std::optional<std::pair<std::string, std::string>> PlaceLink(size_t i, const Link& link) {
+        std::string bytes;
+        try {
+            ReadFileBytesInto(files[i].path, bytes);
+        } catch (const FileError&) {
+            return std::nullopt;
+        }
+        PageReferences found;
+        if (scanned[i].page)
+            ReadPageReferences(bytes, found);
+        else
+            ReadStyleReferences(bytes, 1, found);
+        if (link.reference >= found.references.size())
+            return std::nullopt;
+        std::string slashed;
+        const std::string_view target =
+            WrittenTarget(found.references[link.reference].target, slashed);
+        const size_t hash = target.find('#');
+        std::string decoded;
+        const std::string_view fragment =
+            hash == std::string_view::npos ? "" : Decoded(target.substr(hash + 1), decoded);
+        if (PlaceKey(fragment) != link.place)
+            return std::nullopt;
+        return std::make_pair(std::string(target), std::string(fragment));
     }
 
     void Read(size_t i, std::string_view bytes) {
@@ -377,7 +400,7 @@ struct LinkCheck::State {
         thread_local PageReferences found;
         if (out.page) {
             ReadPageReferences(bytes, found);
-            out.KeepAnchors(found.anchors);
+            out.KeepPlaces(found.anchors);
         } else {
             found.Clear();
             ReadStyleReferences(bytes, 1, found);
@@ -421,16 +444,18 @@ struct LinkCheck::State {
                 if (source.page && link.to != i)
                     pageLinks[i].push_back(link.to);
                 const ScannedFile& page = scanned[link.to];
-                if (link.fragmentSize == 0 || !page.read)
+                if (link.place == 0 || !page.read || page.HasPlace(link.place) ||
+                    page.HasPlace(link.placeAsWritten))
                     continue;
-                const std::string_view target = source.Text(link.target, link.targetSize);
-                const std::string_view fragment =
-                    source.Text(link.target + link.targetSize, link.fragmentSize);
-                if (page.HasAnchor(fragment) || page.HasAnchor(target.substr(target.find('#') + 1)))
-                    continue;
-                problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, std::string(target),
-                             Quoted(std::string(target)) + ": " + Quoted(files[link.to].entry) +
-                                 " has no place named " + Quoted(std::string(fragment)));
+                if (const auto texts = PlaceLink(i, link))
+                    problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, texts->first,
+                                 Quoted(texts->first) + ": " + Quoted(files[link.to].entry) +
+                                     " has no place named " + Quoted(texts->second));
+                else
+                    problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, "",
+                                 "a reference to " + Quoted(files[link.to].entry) +
+                                     " names a place it does not hold (the file changed while "
+                                     "the book was written)");
             }
             problems.MoveTo(told[k]);
         });
