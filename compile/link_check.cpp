@@ -229,8 +229,8 @@ std::string_view WrittenTarget(std::string_view target, std::string& slashed) {
     return slashed;
 }
 
-// A reference as its file's reading resolved it, in the file's order: what is left for the
-// end, when the places of every page are known.
+// A reference as its file's reading resolved it, in the file's order, when something is left
+// for the end: a problem, or a place in a page not read yet.
 struct Link {
     uint32_t to = kNoPage; // the page of the book it leads to
     int32_t line = 0;
@@ -244,7 +244,9 @@ struct Link {
 struct ScannedFile {
     std::vector<Link> links;
     std::vector<LinkProblem> problems;
-    std::vector<uint64_t> places; // the keys of the names of its places, in order
+    std::vector<uint32_t> reaches; // a page's: the other pages it links to, each once
+    std::vector<uint64_t> places;  // the keys of the names of its places, in order
+    std::atomic<bool> placesKnown{false};
     bool page = false;
     bool checked = false; // a page or a style sheet
     bool read = false;    // its bytes were read
@@ -354,13 +356,23 @@ struct LinkCheck::State {
                 if (!fragment.empty() && !EqualIgnoringAsciiCase(fragment, "top")) {
                     link.place = PlaceKey(fragment);
                     link.placeAsWritten = PlaceKey(target.substr(hash + 1));
+                    // Where the page was read already, most places are found now and need not
+                    // be kept.
+                    const ScannedFile& page = scanned[*to];
+                    if (page.placesKnown.load(std::memory_order_acquire) &&
+                        (page.HasPlace(link.place) || page.HasPlace(link.placeAsWritten)))
+                        link.place = 0;
                 }
+                if (out.page && *to != i)
+                    out.reaches.push_back(link.to);
             }
-            // A link to a page's top from a style sheet leaves nothing to look at.
-            if (link.problem >= 0 || (link.to != kNoPage && (out.page || link.place != 0)))
+            if (link.problem >= 0 || link.place != 0)
                 out.links.push_back(link);
         }
         out.links.shrink_to_fit();
+        std::sort(out.reaches.begin(), out.reaches.end());
+        out.reaches.erase(std::unique(out.reaches.begin(), out.reaches.end()), out.reaches.end());
+        out.reaches.shrink_to_fit();
     }
 
     // What a broken anchor tells: the reference as written, and the name of the place it
@@ -401,6 +413,7 @@ struct LinkCheck::State {
         if (out.page) {
             ReadPageReferences(bytes, found);
             out.KeepPlaces(found.anchors);
+            out.placesKnown.store(true, std::memory_order_release);
         } else {
             found.Clear();
             ReadStyleReferences(bytes, 1, found);
@@ -427,7 +440,6 @@ struct LinkCheck::State {
     }
 
     void Report(CompileReport& report) {
-        std::vector<std::vector<size_t>> pageLinks(files.size());
         // Each file's problems apart, told in the book's order once all are known.
         std::vector<std::vector<Problem>> told(wanted.size());
         OnEveryCore(wanted.size(), 64, [&](size_t k) {
@@ -441,8 +453,6 @@ struct LinkCheck::State {
                 }
                 if (link.to == kNoPage)
                     continue;
-                if (source.page && link.to != i)
-                    pageLinks[i].push_back(link.to);
                 const ScannedFile& page = scanned[link.to];
                 if (link.place == 0 || !page.read || page.HasPlace(link.place) ||
                     page.HasPlace(link.placeAsWritten))
@@ -471,7 +481,7 @@ struct LinkCheck::State {
         while (!waiting.empty()) {
             const size_t page = waiting.back();
             waiting.pop_back();
-            for (const size_t to : pageLinks[page])
+            for (const size_t to : scanned[page].reaches)
                 if (!reached[to]) {
                     reached[to] = true;
                     waiting.push_back(to);
