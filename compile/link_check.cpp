@@ -375,26 +375,38 @@ struct LinkCheck::State {
         out.reaches.shrink_to_fit();
     }
 
+    // A file's references read again, once, for the texts of those that lead nowhere.
+    struct Reread {
+        bool read = false; // the file could be read
+        std::string bytes;
+        PageReferences found; // points into `bytes`
+    };
+
     // What a broken anchor tells: the reference as written, and the name of the place it
     // looks for. The file is read again for them: such references are few. Nothing when the
     // file is no longer what was read.
-    std::optional<std::pair<std::string, std::string>> PlaceLink(size_t i, const Link& link) {
-        std::string bytes;
-        try {
-            ReadFileBytesInto(files[i].path, bytes);
-        } catch (const FileError&) {
-            return std::nullopt;
+    std::optional<std::pair<std::string, std::string>> PlaceLink(size_t i, const Link& link,
+                                                                 std::optional<Reread>& reread) {
+        if (!reread) {
+            reread.emplace();
+            try {
+                ReadFileBytesInto(files[i].path, reread->bytes);
+            } catch (const FileError&) {
+                return std::nullopt;
+            }
+            if (scanned[i].page)
+                ReadPageReferences(reread->bytes, reread->found);
+            else
+                ReadStyleReferences(reread->bytes, 1, reread->found);
+            reread->read = true;
         }
-        PageReferences found;
-        if (scanned[i].page)
-            ReadPageReferences(bytes, found);
-        else
-            ReadStyleReferences(bytes, 1, found);
-        if (link.reference >= found.references.size())
+        if (!reread->read)
+            return std::nullopt;
+        const std::vector<Reference>& references = reread->found.references;
+        if (link.reference >= references.size())
             return std::nullopt;
         std::string slashed;
-        const std::string_view target =
-            WrittenTarget(found.references[link.reference].target, slashed);
+        const std::string_view target = WrittenTarget(references[link.reference].target, slashed);
         const size_t hash = target.find('#');
         std::string decoded;
         const std::string_view fragment =
@@ -446,6 +458,7 @@ struct LinkCheck::State {
             const size_t i = wanted[k];
             const ScannedFile& source = scanned[i];
             ProblemGather problems;
+            std::optional<Reread> reread;
             for (const Link& link : source.links) {
                 if (link.problem >= 0) {
                     const LinkProblem& problem = source.problems[link.problem];
@@ -457,7 +470,7 @@ struct LinkCheck::State {
                 if (link.place == 0 || !page.read || page.HasPlace(link.place) ||
                     page.HasPlace(link.placeAsWritten))
                     continue;
-                if (const auto texts = PlaceLink(i, link))
+                if (const auto texts = PlaceLink(i, link, reread))
                     problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, texts->first,
                                  Quoted(texts->first) + ": " + Quoted(files[link.to].entry) +
                                      " has no place named " + Quoted(texts->second));
