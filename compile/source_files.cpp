@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace paginor {
 
@@ -71,20 +72,20 @@ public:
         const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
         if (id == rules_.ownFolder || !entered_.insert(id).second)
             return;
+        std::vector<Entry> entries;
+        while (const dirent* entry = ::readdir(folder.get()))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                entries.push_back({entry->d_name, entry->d_type});
+        LookAtEntries(fd, entries);
         // The folder's files go straight to the end of the list, and are sorted there.
         const size_t first = found_.size();
         std::vector<std::string> folders;
-        while (const dirent* entry = ::readdir(folder.get())) {
-            const char* name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        for (const Entry& entry : entries) {
+            const std::string& name = entry.name;
+            const unsigned char type = entry.type;
+            const struct stat& st = entry.st;
+            if (type == DT_UNKNOWN) // a file system that does not tell, and the look failed
                 continue;
-            unsigned char type = entry->d_type;
-            struct stat st {};
-            if (type == DT_UNKNOWN) { // a file system that does not tell
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                type = IFTODT(st.st_mode);
-            }
             if (type == DT_DIR) {
                 if (rules_.recurse)
                     folders.push_back(name);
@@ -95,7 +96,7 @@ public:
                 Note(dir + name);
                 continue;
             }
-            if (::fstatat(fd, name, &st, 0) != 0)
+            if (!entry.looked)
                 continue; // a link that leads nowhere
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
                 Note(dir + name);
@@ -125,6 +126,40 @@ public:
     std::vector<SourceFile>& found() { return found_; }
 
 private:
+    struct Entry {
+        std::string name;
+        unsigned char type; // as the listing tells, or as a look at the entry itself found
+        struct stat st {};  // where it leads, when looked
+        bool looked = false;
+    };
+
+    // Looks at what each entry is, and at where a file or link leads. These looks cost more than
+    // the rest of a gathering: a large folder shares them with a second thread.
+    static void LookAtEntries(int fd, std::vector<Entry>& entries) {
+        const auto lookAt = [fd, &entries](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                Entry& entry = entries[i];
+                if (entry.type == DT_UNKNOWN) {
+                    struct stat st {};
+                    if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    entry.type = IFTODT(st.st_mode);
+                }
+                if (entry.type == DT_REG || entry.type == DT_LNK)
+                    entry.looked = ::fstatat(fd, entry.name.c_str(), &entry.st, 0) == 0;
+            }
+        };
+        constexpr size_t kShared = 256;
+        if (entries.size() < kShared) {
+            lookAt(0, entries.size());
+            return;
+        }
+        const size_t half = entries.size() / 2;
+        std::thread helper(lookAt, half, entries.size());
+        lookAt(0, half);
+        helper.join();
+    }
+
     void Note(const std::string& path) { notes_->specialFiles.push_back(path); }
 
     GatherRules rules_;
