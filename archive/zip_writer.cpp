@@ -5,6 +5,7 @@
 #include "zip_format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -29,11 +30,12 @@ constexpr size_t kBlock = 1 << 16;
 // through zlib, so that memory does not grow with the largest file.
 constexpr uint64_t kWholeFileLimit = 4 << 20;
 constexpr size_t kStreamBlock = 1 << 18;
-// What may wait to be written: enough to keep every core busy on small pages, and a bound on
-// the deflated bytes held (open files hold nothing until a deflater reads them).
-constexpr size_t kMaxJobs = 32;
-constexpr uint64_t kJobBytes = 8 << 20;
-constexpr size_t kWakeRun = kMaxJobs / 4;
+// What may wait to be written: enough that while one core deflates a file of megabytes (a
+// search index) the others go on through the pages after it, and a bound on the deflated bytes
+// held, which the deflaters keep to (but for the job written next).
+constexpr size_t kMaxJobs = 1024;
+constexpr uint64_t kHeldBytes = 8 << 20;
+constexpr size_t kWakeRun = 8;
 // libdeflate's level 7 deflates a page of ordinary size as small as zlib's level 9, in half the
 // time of its own level 9; a larger file (a search index, a long table of contents) repeats
 // itself over longer stretches and pays for level 8. Python's documentation gives an archive
@@ -133,6 +135,34 @@ private:
     const Compressor large_;
 };
 
+// Bytes a deflater reuses from one file to the next. It grows without filling what it adds, and
+// without copying what it held but where asked to: each use writes it anew.
+class Scratch {
+public:
+    char* data() { return reinterpret_cast<char*>(bytes_.get()); }
+    unsigned char* bytes() { return bytes_.get(); }
+    size_t capacity() const { return capacity_; }
+
+    // At least `size` bytes, the first `keep` of them as they were.
+    void Reserve(size_t size, size_t keep = 0) {
+        if (size <= capacity_)
+            return;
+        std::unique_ptr<unsigned char[]> grown(new unsigned char[size]);
+        std::copy_n(bytes_.get(), keep, grown.get());
+        bytes_ = std::move(grown);
+        capacity_ = size;
+    }
+
+    void Release() {
+        bytes_.reset();
+        capacity_ = 0;
+    }
+
+private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t capacity_ = 0;
+};
+
 std::string FolderOf(const std::string& file) {
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
@@ -154,10 +184,17 @@ Descriptor UnnamedFile(const std::string& folder) {
 
 } // namespace
 
-// A file or bytes to be deflated by one of the Deflaters; `entry` gets its CRC-32 there.
+// A file or bytes to be deflated by one of the Deflaters. The file is opened and looked at
+// there too: each costs the adding thread, which writes the archive, as much as a small page's
+// deflating. `entry` gets its date and CRC-32 there.
 struct ZipWriter::Job {
     Entry entry;
     std::string path;
+    std::shared_ptr<const Descriptor> folder; // the file's folder, when the path names one
+    size_t namePart = 0;                      // where the path's last part starts
+    bool isFile = false;
+    bool gone = false;     // no such file
+    uint64_t sequence = 0; // in the order of adding
     Descriptor in;
     std::string bytes; // what is deflated when there is no file to read
     std::unique_ptr<EntryFilter> filter;
@@ -168,7 +205,7 @@ struct ZipWriter::Job {
     std::vector<unsigned char> data; // deflated, when deflated whole
     Descriptor streamed;             // deflated, when streamed
     std::exception_ptr error;
-    bool done = false;
+    std::atomic<bool> done{false};
 };
 
 // One thread per core, each taking the oldest job not yet taken.
@@ -202,32 +239,39 @@ public:
             wake_.notify_all();
     }
 
-    // Returns once the job is deflated. Only the deflater that finishes it wakes this thread.
-    void Wait(const Job& job) {
+    // Returns once the job, the oldest not yet written, is deflated, and counts its deflated
+    // bytes as no longer held. Only the deflater that finishes it wakes this thread.
+    void Take(const Job& job) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!job.done && sleeping_ > 0)
-            wake_.notify_all(); // for a run shorter than kWakeRun
+            wake_.notify_all(); // for a run shorter than kWakeRun, or held up by the bound
         awaited_ = &job;
-        done_.wait(lock, [&] { return job.done; });
+        done_.wait(lock, [&] { return job.done.load(); });
         awaited_ = nullptr;
+        const bool wake = heldBytes_ >= kHeldBytes && sleeping_ > 0 && !queue_.empty();
+        heldBytes_ -= job.data.size();
+        ++written_;
+        lock.unlock();
+        if (wake)
+            wake_.notify_all();
     }
 
 private:
     // What a deflater keeps from one job to the next.
     struct Buffers {
-        std::string input;
+        Scratch input;
         std::string changed;
-        std::vector<unsigned char> output;
+        Scratch output;
 
         // What a large file needed is given back, so that memory does not stay at the most
         // that two deflaters ever held at once.
         void Trim() {
             if (input.capacity() > kLargeFile)
-                std::string().swap(input);
+                input.Release();
             if (changed.capacity() > kLargeFile)
                 std::string().swap(changed);
             if (output.capacity() > kLargeFile)
-                std::vector<unsigned char>().swap(output);
+                output.Release();
         }
     };
 
@@ -239,7 +283,11 @@ private:
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 ++sleeping_;
-                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                // The job written next is taken whatever is held: the adding thread waits for it.
+                wake_.wait(lock, [&] {
+                    return stopping_ || (!queue_.empty() && (heldBytes_ < kHeldBytes ||
+                                                             queue_.front()->sequence == written_));
+                });
                 --sleeping_;
                 if (stopping_)
                     return;
@@ -249,7 +297,9 @@ private:
             try {
                 if (!compressors.Allocated())
                     throw FileError("Cannot compress " + job->path + ": out of memory");
-                if (job->in.get() >= 0 && job->statSize > kWholeFileLimit)
+                if (job->isFile && !OpenFile(*job))
+                    job->gone = true;
+                else if (job->in.get() >= 0 && job->statSize > kWholeFileLimit)
                     Stream(*job, buffers);
                 else
                     Deflate(*job, compressors, buffers);
@@ -261,6 +311,7 @@ private:
             bool awaited = false;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
+                heldBytes_ += job->data.size();
                 job->done = true;
                 awaited = awaited_ == job.get();
             }
@@ -269,25 +320,46 @@ private:
         }
     }
 
+    // Opens the job's file and looks at it; false when there is none (or a folder) by its name.
+    // O_NONBLOCK keeps a pipe from holding the archive up; only what was found to be a regular
+    // file is read.
+    static bool OpenFile(Job& job) {
+        constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        job.in = Descriptor(
+            job.folder ? ::openat(job.folder->get(), job.path.c_str() + job.namePart, kFlags)
+                       : ::open(job.path.c_str(), kFlags));
+        if (job.in.get() < 0 && (errno == ENOENT || errno == ENOTDIR))
+            return false;
+        struct stat st {};
+        if (job.in.get() < 0 || ::fstat(job.in.get(), &st) != 0)
+            throw FileErrorFromErrno("Cannot open file", job.path);
+        if (S_ISDIR(st.st_mode))
+            return false;
+        if (!S_ISREG(st.st_mode))
+            throw FileError("Cannot open file " + job.path + ": it is not a regular file");
+        job.statSize = static_cast<uint64_t>(st.st_size);
+        CheckEntryLimit(job.statSize, job.path);
+        DosTime(st.st_mtime, job.entry.time, job.entry.date);
+        return true;
+    }
+
     // Reads the job's file to its end, also when it grew since it was looked at, into the
     // start of `input`, and returns its size. A read that stops short with the size looked at
-    // in ends it: the file held no more when it was read. `input` only grows: filling what a
-    // string grows by costs as much as the reading.
-    static size_t ReadWhole(Job& job, std::string& input) {
-        if (input.size() < job.statSize + 1)
-            input.resize(job.statSize + 1);
+    // in ends it: the file held no more when it was read.
+    static size_t ReadWhole(Job& job, Scratch& input) {
+        input.Reserve(job.statSize + 1);
         size_t size = 0;
         for (;;) {
-            const ssize_t n = ::read(job.in.get(), input.data() + size, input.size() - size);
+            const ssize_t n = ::read(job.in.get(), input.data() + size, input.capacity() - size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 throw FileErrorFromErrno("Cannot read file", job.path);
             size += static_cast<size_t>(n);
-            if (n == 0 || (size >= job.statSize && size < input.size()))
+            if (n == 0 || (size >= job.statSize && size < input.capacity()))
                 break;
-            if (size == input.size())
-                input.resize(input.size() * 2);
+            if (size == input.capacity())
+                input.Reserve(input.capacity() * 2, size);
         }
         return size;
     }
@@ -311,15 +383,13 @@ private:
             }
         }
         libdeflate_compressor* compressor = compressors.For(content.size());
-        std::vector<unsigned char>& output = buffers.output;
-        const size_t bound = libdeflate_deflate_compress_bound(compressor, content.size());
-        if (output.size() < bound)
-            output.resize(bound);
+        Scratch& output = buffers.output;
+        output.Reserve(libdeflate_deflate_compress_bound(compressor, content.size()));
         const size_t deflated = libdeflate_deflate_compress(
-            compressor, content.data(), content.size(), output.data(), output.size());
+            compressor, content.data(), content.size(), output.bytes(), output.capacity());
         if (deflated == 0)
             throw FileError("Cannot compress " + job.path + ": out of memory");
-        job.data.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(deflated));
+        job.data.assign(output.bytes(), output.bytes() + deflated);
         job.size = content.size();
         job.compressedSize = deflated;
         job.entry.crc = libdeflate_crc32(0, content.data(), content.size());
@@ -329,13 +399,13 @@ private:
     // A file too large to hold: read a piece at a time, twice when a filter looks at it first.
     void Stream(Job& job, Buffers& buffers) {
         const int in = job.in.get();
-        std::string& piece = buffers.input;
+        buffers.input.Reserve(kStreamBlock);
+        std::string_view piece;
         const auto readPiece = [&] {
-            piece.resize(kStreamBlock);
-            const long n = ReadUpTo(in, piece.data(), piece.size());
+            const long n = ReadUpTo(in, buffers.input.data(), kStreamBlock);
             if (n < 0)
                 throw FileErrorFromErrno("Cannot read file", job.path);
-            piece.resize(static_cast<size_t>(n));
+            piece = std::string_view(buffers.input.data(), static_cast<size_t>(n));
             return piece.size() == kStreamBlock;
         };
         bool changes = false;
@@ -355,8 +425,8 @@ private:
                          Z_DEFAULT_STRATEGY) != Z_OK)
             throw FileError("Cannot compress " + job.path + ": out of memory");
         const std::unique_ptr<z_stream, DeflateEnd> end(&stream);
-        std::vector<unsigned char>& output = buffers.output;
-        output.resize(kStreamBlock);
+        Scratch& output = buffers.output;
+        output.Reserve(kStreamBlock);
         uLong crc = crc32(0, nullptr, 0);
         for (bool more = true; more;) {
             more = readPiece();
@@ -379,11 +449,11 @@ private:
                 stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
                 stream.avail_in = static_cast<uInt>(part.size());
                 do {
-                    stream.next_out = output.data();
-                    stream.avail_out = static_cast<uInt>(output.size());
+                    stream.next_out = output.bytes();
+                    stream.avail_out = static_cast<uInt>(kStreamBlock);
                     deflate(&stream, flush);
-                    const size_t produced = output.size() - stream.avail_out;
-                    if (!WriteAll(job.streamed.get(), output.data(), produced))
+                    const size_t produced = kStreamBlock - stream.avail_out;
+                    if (!WriteAll(job.streamed.get(), output.bytes(), produced))
                         throw FileErrorFromErrno("Cannot write file", folder_);
                     job.compressedSize += produced;
                 } while (stream.avail_out == 0);
@@ -401,6 +471,8 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;
     const Job* awaited_ = nullptr; // what the adding thread waits for
     unsigned sleeping_ = 0;        // deflaters waiting for jobs
+    uint64_t heldBytes_ = 0;       // deflated, not yet written
+    uint64_t written_ = 0;         // jobs taken by the adding thread
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -416,57 +488,48 @@ ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
 
 ZipWriter::~ZipWriter() = default;
 
-bool ZipWriter::AddFile(const std::string& path, const std::string& entryName,
+void ZipWriter::AddFile(const std::string& path, const std::string& entryName,
                         std::unique_ptr<EntryFilter> filter, EntryReader reader) {
-    // No look before the file is opened: a look along the whole path costs as much as the open.
-    // O_NONBLOCK keeps a pipe from holding the archive up.
-    Descriptor in(Open(path));
-    if (in.get() < 0 && (errno == ENOENT || errno == ENOTDIR))
-        return false;
-    struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
-        throw FileErrorFromErrno("Cannot open file", path);
-    if (S_ISDIR(st.st_mode))
-        return false;
-    if (!S_ISREG(st.st_mode))
-        throw FileError("Cannot open file " + path + ": it is not a regular file");
     auto job = std::make_shared<Job>();
-    job->statSize = static_cast<uint64_t>(st.st_size);
-    job->entry = NewEntry(entryName, path, job->statSize, st.st_mtime);
+    job->entry = NewEntry(entryName, path);
     job->path = path;
-    job->in = std::move(in);
+    job->isFile = true;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash != 0) {
+        job->folder = Folder(path.substr(0, slash));
+        if (job->folder)
+            job->namePart = slash + 1;
+    }
     job->filter = std::move(filter);
     job->reader = std::move(reader);
     AddJob(std::move(job));
-    return true;
 }
 
-int ZipWriter::Open(const std::string& path) {
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return ::open(path.c_str(), kFlags);
-    if (folderFd_.get() < 0 || path.compare(0, slash, folder_) != 0 || folder_.size() != slash) {
-        folder_ = path.substr(0, slash);
-        folderFd_ = Descriptor(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (folderFd_.get() < 0)
-            return -1;
+// The files of one folder are opened by their names within it rather than along their whole
+// paths. None when the folder cannot be opened: its files are then opened by their paths, which
+// tells why.
+std::shared_ptr<const Descriptor> ZipWriter::Folder(const std::string& folder) {
+    if (folder != folder_) {
+        folder_ = folder;
+        Descriptor fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        folderFd_ = fd.get() < 0 ? nullptr : std::make_shared<const Descriptor>(std::move(fd));
     }
-    return ::openat(folderFd_.get(), path.c_str() + slash + 1, kFlags);
+    return folderFd_;
 }
 
 void ZipWriter::AddBytes(const std::string& entryName, std::string bytes, time_t time) {
+    CheckEntryLimit(bytes.size(), entryName);
     auto job = std::make_shared<Job>();
-    job->entry = NewEntry(entryName, entryName, bytes.size(), time);
+    job->entry = NewEntry(entryName, entryName);
+    DosTime(time, job->entry.time, job->entry.date);
     job->path = entryName;
     job->statSize = bytes.size();
     job->bytes = std::move(bytes);
     AddJob(std::move(job));
 }
 
-ZipWriter::Entry ZipWriter::NewEntry(const std::string& entryName, const std::string& source,
-                                     uint64_t size, time_t time) const {
-    CheckEntryLimit(size, source);
+ZipWriter::Entry ZipWriter::NewEntry(const std::string& entryName,
+                                     const std::string& source) const {
     if (entries_.size() + jobs_.size() >= std::numeric_limits<uint16_t>::max())
         throw FileError("Cannot add " + source + " to " + archiveFile_ +
                         ": the archive holds as many files as it can");
@@ -480,25 +543,29 @@ ZipWriter::Entry ZipWriter::NewEntry(const std::string& entryName, const std::st
     entry.flags = zip::kFlagMaximumCompression;
     if (!IsAscii(entry.name) && IsUtf8(entry.name))
         entry.flags |= zip::kFlagUtf8Name;
-    DosTime(time, entry.time, entry.date);
     return entry;
 }
 
 void ZipWriter::AddJob(std::shared_ptr<Job> job) {
+    job->sequence = added_++;
     jobs_.push_back(job);
-    jobBytes_ += std::min(job->statSize, kWholeFileLimit);
     deflaters_->Add(std::move(job));
-    while (jobs_.size() > kMaxJobs || (jobs_.size() > 1 && jobBytes_ > kJobBytes))
+    // What is deflated is written while the deflaters go on; the oldest job is waited for only
+    // when too many wait.
+    while (!jobs_.empty() && (jobs_.front()->done || jobs_.size() > kMaxJobs))
         WriteNextJob();
 }
 
 void ZipWriter::WriteNextJob() {
     const std::shared_ptr<Job> job = std::move(jobs_.front());
     jobs_.pop_front();
-    jobBytes_ -= std::min(job->statSize, kWholeFileLimit);
-    deflaters_->Wait(*job);
+    deflaters_->Take(*job);
     if (job->error)
         std::rethrow_exception(job->error);
+    if (job->gone) {
+        gone_.push_back(job->path);
+        return;
+    }
     Entry& entry = job->entry;
     CheckEntryLimit(job->size, job->path);
     CheckEntryLimit(job->compressedSize, job->path);
@@ -532,7 +599,7 @@ void ZipWriter::WriteNextJob() {
         job->filter->Written(job->compressedSize);
 }
 
-void ZipWriter::Finish() {
+std::vector<std::string> ZipWriter::Finish() {
     while (!jobs_.empty())
         WriteNextJob();
     const uint64_t directoryStart = position_;
@@ -563,6 +630,7 @@ void ZipWriter::Finish() {
     Flush();
     if (!out_.Close())
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
+    return std::move(gone_);
 }
 
 void ZipWriter::PutSharedFields(std::string& header, const Entry& entry) {
@@ -597,7 +665,7 @@ void ZipWriter::Flush() {
     pending_.clear();
 }
 
-void ZipWriter::CheckEntryLimit(uint64_t size, const std::string& source) const {
+void ZipWriter::CheckEntryLimit(uint64_t size, const std::string& source) {
     if (size > std::numeric_limits<uint32_t>::max())
         throw FileError("Cannot add " + source +
                         " to the archive: it is larger than the 4 GiB a file in it can hold");

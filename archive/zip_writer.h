@@ -1,7 +1,7 @@
 // Writes the archive of an e-book: a ZIP file whose first entry is the marker file and whose
 // every entry is deflated at a high setting, with its CRC-32 and sizes in the local header
-// (no data descriptor) and no extra field. Files are read and deflated on the machine's cores,
-// several at a time, and written in the order they were added: a file up to 4 MiB whole, a
+// (no data descriptor) and no extra field. Files are opened, read and deflated on the machine's
+// cores, many at a time, and written in the order they were added: a file up to 4 MiB whole, a
 // larger one streamed into a temporary file beside the archive, so that memory stays the same
 // whatever the files' sizes. Entry times are the files' own, never later than
 // SOURCE_DATE_EPOCH when that is set, and counted in UTC: the same files give the same bytes.
@@ -52,20 +52,22 @@ public:
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     // Adds the file under `entryName` ('\' becomes '/'), dated by its modification time. A name
-    // outside ASCII is stored as UTF-8 and flagged so. Returns false, writing nothing, when there
-    // is no such file. FileError when it is not a regular file or cannot be read, when the
-    // archive cannot be written, or when it would pass the format's 4 GiB or 65535 entries.
+    // outside ASCII is stored as UTF-8 and flagged so. A file that is not there when its turn
+    // comes is left out, and Finish names it. FileError, from this call or a later one (Finish
+    // at the latest), when it is not a regular file or cannot be read, when the archive cannot
+    // be written, or when it would pass the format's 4 GiB or 65535 entries.
     // The entry holds what `filter`, when given, makes of the file. The file is opened before
     // it is looked at: opening a device can have effects of its own, so only what was found to
     // be a regular file is given. `reader`, when given, is given the file's bytes when they are
     // read whole; not for a larger file.
-    bool AddFile(const std::string& path, const std::string& entryName,
+    void AddFile(const std::string& path, const std::string& entryName,
                  std::unique_ptr<EntryFilter> filter = nullptr, EntryReader reader = nullptr);
     // Adds the bytes under `entryName` as AddFile does, dated `time`.
     void AddBytes(const std::string& entryName, std::string bytes, time_t time);
 
-    // Writes the central directory and the end record and closes the archive. FileError.
-    void Finish();
+    // Writes the central directory and the end record and closes the archive. Returns the files
+    // that were not there to add, in the order they were added. FileError.
+    std::vector<std::string> Finish();
 
 private:
     class Deflaters;
@@ -84,19 +86,18 @@ private:
     // The fields the entry's local and central headers share, from the version needed to the
     // length of the extra field.
     static void PutSharedFields(std::string& header, const Entry& entry);
-    Entry NewEntry(const std::string& entryName, const std::string& source, uint64_t size,
-                   time_t time) const;
+    // Without its date and CRC-32.
+    Entry NewEntry(const std::string& entryName, const std::string& source) const;
+    std::shared_ptr<const Descriptor> Folder(const std::string& folder);
     void AddJob(std::shared_ptr<Job> job);
     // Writes the oldest job once it is deflated.
     void WriteNextJob();
-    // Opens the file for reading; -1 with errno when it cannot be.
-    int Open(const std::string& path);
     void Emit(const void* data, size_t size);
     void Flush();
     // The archive's size or offset `value`.
     void CheckLimit(uint64_t value) const;
     // The size of an entry, or of its compressed data, made from `source`.
-    void CheckEntryLimit(uint64_t size, const std::string& source) const;
+    static void CheckEntryLimit(uint64_t size, const std::string& source);
 
     std::string archiveFile_;
     Descriptor out_;
@@ -105,12 +106,12 @@ private:
     std::vector<Entry> entries_;
     // Added, not yet written, oldest first.
     std::deque<std::shared_ptr<Job>> jobs_;
-    uint64_t jobBytes_ = 0;
+    uint64_t added_ = 0;
+    std::vector<std::string> gone_;
     std::vector<char> copyBlock_; // carries streamed entries into the archive
-    // The folder of the last file added, open, so that the files of one folder are opened by
-    // their names within it rather than along their whole paths.
+    // The folder of the last file added, and the folder opened for looking only, or none.
     std::string folder_;
-    Descriptor folderFd_;
+    std::shared_ptr<const Descriptor> folderFd_;
     std::unique_ptr<Deflaters> deflaters_;
 };
 

@@ -89,8 +89,8 @@ std::string TargetRefusal(const std::string& ebookFile, const std::string& compi
 
 // A file that an atomic replace of an older compile left when it was stopped: ".paginor-" and
 // six or eight letters and digits.
-bool IsReplacementLeftover(const std::string& name) {
-    const std::string part = FilePart(name);
+bool IsReplacementLeftover(std::string_view name) {
+    const std::string_view part = name.substr(name.find_last_of("/:\\") + 1);
     constexpr std::string_view prefix = ".paginor-";
     const size_t rest = part.size() - std::min(part.size(), prefix.size());
     return part.rfind(prefix, 0) == 0 && (rest == 6 || rest == 8) &&
@@ -183,25 +183,37 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files, const E
         if (const std::optional<FileFacts> facts = file.facts ? file.facts : LookAtFile(file.name))
             entries.push_back({naming(file), file.name, facts->size, facts->time});
     }
-    std::sort(entries.begin(), entries.end(), [](const BookEntry& a, const BookEntry& b) {
+    const auto before = [](const BookEntry& a, const BookEntry& b) {
         if (a.name != b.name)
             return EntryComesBefore(a.name, b.name);
         return a.file < b.file;
-    });
-    std::unordered_map<std::string, std::string> taken = {{kMarkerFileName, ""},
-                                                          {std::string(ConfigFileBaseName), ""}};
-    std::vector<BookEntry> once;
-    for (BookEntry& entry : entries) {
+    };
+    // A folder's listing comes in this order already.
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::sort(entries.begin(), entries.end(), before);
+    // Names and files are looked at where the entries hold them, until the entries move.
+    std::unordered_map<std::string_view, std::string_view> taken = {{kMarkerFileName, ""},
+                                                                    {ConfigFileBaseName, ""}};
+    taken.reserve(entries.size() + taken.size());
+    std::vector<bool> kept(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BookEntry& entry = entries[i];
         const auto [it, added] = taken.emplace(entry.name, entry.file);
         if (added) {
-            once.push_back(std::move(entry));
-        } else if (!SameFile(it->second, entry.file)) {
-            report.Add(ProblemKind::LeftOut, entry.file, 0,
-                       "left out: the book holds " +
-                           (it->second.empty() ? "its own " + entry.name : it->second) +
-                           " under the name " + entry.name);
+            kept[i] = true;
+        } else if (!SameFile(std::string(it->second), entry.file)) {
+            report.Add(
+                ProblemKind::LeftOut, entry.file, 0,
+                "left out: the book holds " +
+                    (it->second.empty() ? "its own " + entry.name : std::string(it->second)) +
+                    " under the name " + entry.name);
         }
     }
+    std::vector<BookEntry> once;
+    once.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (kept[i])
+            once.push_back(std::move(entries[i]));
     return once;
 }
 
@@ -209,9 +221,11 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files, const E
 // names may land on one place, or a file where another's folder must be. FileError naming both.
 std::vector<std::string> LandedNames(const std::vector<BookEntry>& entries) {
     std::vector<std::string> landed;
+    // Reserved: the maps look at the names where `landed` holds them.
     landed.reserve(entries.size());
-    std::unordered_map<std::string, size_t> files;
-    std::unordered_map<std::string, size_t> folders;
+    std::unordered_map<std::string_view, size_t> files;
+    std::unordered_map<std::string_view, size_t> folders;
+    files.reserve(entries.size());
     const auto clash = [&](size_t a, size_t b) {
         return FileError("Cannot put both " + entries[a].file + " and " + entries[b].file +
                          " into the book: the viewer makes folder names lower case, and they "
@@ -219,17 +233,18 @@ std::vector<std::string> LandedNames(const std::vector<BookEntry>& entries) {
                          landed[std::min(a, b)] + "). Rename one of them.");
     };
     for (size_t i = 0; i < entries.size(); ++i) {
-        const std::optional<std::string> path = ExtractedName(entries[i].name);
-        landed.push_back(path.value_or(""));
-        if (!path)
+        std::optional<std::string> extracted = ExtractedName(entries[i].name);
+        landed.push_back(extracted ? std::move(*extracted) : std::string());
+        if (!extracted)
             continue;
-        if (const auto [it, added] = files.emplace(*path, i); !added)
+        const std::string_view path = landed.back();
+        if (const auto [it, added] = files.emplace(path, i); !added)
             throw clash(it->second, i);
-        if (const auto it = folders.find(*path); it != folders.end())
+        if (const auto it = folders.find(path); it != folders.end())
             throw clash(it->second, i);
-        for (size_t slash = path->find('/'); slash != std::string::npos;
-             slash = path->find('/', slash + 1)) {
-            const std::string folder = path->substr(0, slash);
+        for (size_t slash = path.find('/'); slash != std::string_view::npos;
+             slash = path.find('/', slash + 1)) {
+            const std::string_view folder = path.substr(0, slash);
             if (const auto it = files.find(folder); it != files.end())
                 throw clash(it->second, i);
             folders.emplace(folder, i);
@@ -370,8 +385,11 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         !settings.sourceDir.empty() &&
         std::none_of(gathered.begin(), gathered.end(),
                      [](const SourceFile& file) { return file.facts.has_value(); });
-    files.insert(files.end(), std::make_move_iterator(gathered.begin()),
-                 std::make_move_iterator(gathered.end()));
+    if (files.empty())
+        files = std::move(gathered);
+    else
+        files.insert(files.end(), std::make_move_iterator(gathered.begin()),
+                     std::make_move_iterator(gathered.end()));
     gathered = {};
     RepairInterruptedPass(files);
     if (folderEmpty || files.empty()) {
@@ -433,7 +451,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         bookFiles.reserve(entries.size());
         for (const BookEntry& entry : entries)
             bookFiles.push_back({entry.name, entry.file});
-        linkCheck.emplace(bookFiles, start, leftOut);
+        linkCheck.emplace(std::move(bookFiles), start, leftOut);
     }
     const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
     if (settings.portable)
@@ -448,7 +466,6 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     // The marker and the configuration are dated by the book's files, not by the clock.
     ZipWriter archive(work.path() + kArchiveFileName, newest);
     uint64_t archived = 0;
-    size_t archivedFiles = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const BookEntry& entry = entries[i];
         const double done = static_cast<double>(archived) / static_cast<double>(total);
@@ -461,18 +478,16 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
                 check.Read(i, bytes);
             };
         // Enciphered on its way into the archive: the author's page is only read.
-        if (!archive.AddFile(entry.file, entry.name,
-                             settings.encrypt && IsHtmlPageEntry(entry.file)
-                                 ? PageCipherFilter(entry.file, report)
-                                 : nullptr,
-                             std::move(reader))) {
-            report.Add(ProblemKind::Missing, entry.file, 0, "gone while the book was written");
-            continue;
-        }
-        ++archivedFiles;
+        archive.AddFile(entry.file, entry.name,
+                        settings.encrypt && IsHtmlPageEntry(entry.file)
+                            ? PageCipherFilter(entry.file, report)
+                            : nullptr,
+                        std::move(reader));
     }
     archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
-    archive.Finish();
+    const std::vector<std::string> gone = archive.Finish();
+    for (const std::string& file : gone)
+        report.Add(ProblemKind::Missing, file, 0, "gone while the book was written");
     if (linkCheck) {
         if (!progress("Checking the links", 0.92))
             return CompileEnd::Cancelled;
@@ -488,7 +503,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook, runtimeFile);
     progress("Done", 1.0);
     report.ebook = ebookFile;
-    report.summary.files = archivedFiles;
+    report.summary.files = entries.size() - gone.size();
     report.summary.sourceBytes = total - 1;
     std::error_code error;
     report.summary.bookBytes = std::filesystem::file_size(ebookFile, error);

@@ -50,17 +50,17 @@ std::string BackupName(const std::string& entry) {
 
 void RepairInterruptedPass(std::vector<SourceFile>& files) {
     // A backup is a file of the page's own folder: for a page that its folder's listing found,
-    // that listing tells without a look whether there is one.
-    std::unordered_set<std::string> listed;
+    // that listing tells without a look whether there is one. Listings seldom hold any.
+    std::unordered_set<std::string> listedBackups;
     for (const SourceFile& file : files)
-        if (file.facts)
-            listed.insert(file.name);
+        if (file.facts && FilePart(file.name).rfind(kBackupPrefix, 0) == 0)
+            listedBackups.insert(file.name);
     for (SourceFile& file : files) {
-        if (!IsHtmlPageEntry(file.name))
+        if ((file.facts && listedBackups.empty()) || !IsHtmlPageEntry(file.name))
             continue;
         const std::string page = PageOf(file.name);
         const std::string backup = BackupName(page);
-        if ((file.facts && listed.count(backup) == 0) || !IsRegularFile(backup))
+        if ((file.facts && listedBackups.count(backup) == 0) || !IsRegularFile(backup))
             continue;
         file.name = page;
         file.facts.reset();

@@ -25,12 +25,16 @@ bool IsPlainFullPath(std::string_view path) {
     return true;
 }
 
+// Without the trailing slashes; "/" stays.
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
+}
+
 std::string FullPath(const std::string& path) {
-    std::string full =
-        IsPlainFullPath(path) ? path : fs::absolute(path).lexically_normal().string();
-    while (full.size() > 1 && full.back() == '/')
-        full.pop_back();
-    return full;
+    return std::string(WithoutTrailingSlashes(
+        IsPlainFullPath(path) ? path : fs::absolute(path).lexically_normal().string()));
 }
 
 } // namespace
@@ -38,8 +42,10 @@ std::string FullPath(const std::string& path) {
 EntryNaming::EntryNaming(const std::string& compileFolder) {
     if (compileFolder.empty())
         return;
-    folder_ = FullPath(compileFolder);
-    name_ = fs::path(folder_).filename().string();
+    const std::string folder = FullPath(compileFolder);
+    inside_ = folder == "/" ? folder : folder + "/";
+    const std::string name = fs::path(folder).filename().string();
+    prefix_ = name.empty() ? "" : name + "/";
 }
 
 std::string EntryNaming::operator()(const SourceFile& file) const {
@@ -47,11 +53,17 @@ std::string EntryNaming::operator()(const SourceFile& file) const {
         return file.archiveName;
     if (file.name.find('/') == std::string::npos)
         return file.name; // a button picture, looked for in the current folder
-    if (!folder_.empty()) {
-        const std::string full = FullPath(file.name);
-        const std::string inside = folder_ == "/" ? folder_ : folder_ + "/";
-        if (full.size() > inside.size() && full.compare(0, inside.size(), inside) == 0)
-            return (name_.empty() ? "" : name_ + "/") + full.substr(inside.size());
+    if (!inside_.empty()) {
+        // The gathering's paths are full already: most names need no copy.
+        std::string made;
+        if (!IsPlainFullPath(file.name))
+            made = FullPath(file.name);
+        const std::string_view full = WithoutTrailingSlashes(made.empty() ? file.name : made);
+        if (full.size() > inside_.size() && full.compare(0, inside_.size(), inside_) == 0) {
+            std::string name = prefix_;
+            name += full.substr(inside_.size());
+            return name;
+        }
     }
     return fs::path(file.name).filename().string();
 }

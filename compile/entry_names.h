@@ -22,8 +22,8 @@ public:
     std::string operator()(const SourceFile& file) const;
 
 private:
-    std::string folder_; // full, without a trailing '/'; empty when there is none
-    std::string name_;   // the folder's own name
+    std::string inside_; // the folder in full, with one trailing '/'; empty when there is none
+    std::string prefix_; // the folder's own name and '/'; empty for the root
 };
 
 // The order of entry names in the archive: on each folder level its files before its folders,

@@ -17,8 +17,8 @@ namespace paginor {
 
 namespace {
 
-bool IsStyleSheetName(const std::string& name) {
-    return LowerExtension(name) == ".css";
+bool IsStyleSheetName(std::string_view name) {
+    return HasExtension(name, ".css");
 }
 
 // "mailto:", "https:", "javascript:", "data:" and the like: addresses the book does not hold.
@@ -85,17 +85,38 @@ std::string_view Decoded(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
+// Names alike but for the letter case of A to Z.
+struct AsciiCaseHash {
+    size_t operator()(std::string_view text) const {
+        size_t hash = 14695981039346656037u; // FNV-1a
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) *
+                   1099511628211u;
+        return hash;
+    }
+};
+
+struct AsciiCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return EqualIgnoringAsciiCase(a, b);
+    }
+};
+
+// Looks names up where `files` holds them: the files must stay as they are while it is used.
 class BookIndex {
 public:
     explicit BookIndex(const std::vector<BookFile>& files) {
+        byName_.reserve(files.size());
+        byUpperName_.reserve(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
-            const std::string& entry = files[i].entry;
+            const std::string_view entry = files[i].entry;
             byName_.emplace(entry, i);
-            byUpperName_.emplace(UpperAscii(entry), i);
+            byUpperName_.emplace(entry, i);
             for (size_t slash = entry.find('/'); slash != std::string::npos;
                  slash = entry.find('/', slash + 1)) {
-                folders_.insert(entry.substr(0, slash + 1));
-                upperFolders_.insert(UpperAscii(entry.substr(0, slash + 1)));
+                const std::string_view folder = entry.substr(0, slash + 1);
+                if (folders_.insert(folder).second)
+                    upperFolders_.insert(folder);
             }
         }
     }
@@ -110,23 +131,23 @@ public:
         if (path.empty() || path.back() == '/') {
             if (path.empty() || folders_.count(path))
                 return {Match::Exact, std::nullopt};
-            return {upperFolders_.count(UpperAscii(path)) ? Match::OtherCase : Match::None,
-                    std::nullopt};
+            return {upperFolders_.count(path) ? Match::OtherCase : Match::None, std::nullopt};
         }
         if (const auto it = byName_.find(path); it != byName_.end())
             return {Match::Exact, it->second};
         if (folders_.count(path + "/"))
             return {Match::Exact, std::nullopt};
-        if (const auto it = byUpperName_.find(UpperAscii(path)); it != byUpperName_.end())
+        if (const auto it = byUpperName_.find(path); it != byUpperName_.end())
             return {Match::OtherCase, it->second};
         return {};
     }
 
 private:
-    std::unordered_map<std::string, size_t> byName_;
-    std::unordered_map<std::string, size_t> byUpperName_; // the first of names alike
-    std::unordered_set<std::string> folders_;             // each ending in '/'
-    std::unordered_set<std::string> upperFolders_;
+    std::unordered_map<std::string_view, size_t> byName_;
+    // The first of names alike.
+    std::unordered_map<std::string_view, size_t, AsciiCaseHash, AsciiCaseEqual> byUpperName_;
+    std::unordered_set<std::string_view> folders_; // each ending in '/'
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> upperFolders_;
 };
 
 // One problem a file and target: a page that links a missing file from each of its menus, or
@@ -165,7 +186,7 @@ std::string Quoted(const std::string& text) {
     return "\"" + EscapeControls(text) + "\"";
 }
 
-constexpr size_t kNoPage = std::numeric_limits<size_t>::max();
+constexpr uint32_t kNoPage = std::numeric_limits<uint32_t>::max();
 
 // Calls `work(k)` for each k below `count` on the machine's cores, each thread given at least
 // `fewest` of them.
@@ -192,66 +213,69 @@ struct LinkProblem {
     std::string message;
 };
 
-// A reference as its file's reading resolved it, in the file's order: what is left for the
-// end, when the places of every page are known. Its texts lie in its file's `texts`.
+// The name of a place as a number: a book keeps hundreds of thousands of references to places,
+// and their texts are needed again only for the few that lead nowhere. Never 0.
+uint64_t PlaceKey(std::string_view name) {
+    return std::hash<std::string_view>()(name) | 1;
+}
+
+// The reference as written, backslashes read as slashes (in `slashed` when there are any).
+std::string_view WrittenTarget(std::string_view target, std::string& slashed) {
+    target = Trimmed(target);
+    if (target.find('\\') == std::string_view::npos)
+        return target;
+    slashed = target;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return slashed;
+}
+
+// A reference as its file's reading resolved it, in the file's order, when something is left
+// for the end: a problem, or a place in a page not read yet.
 struct Link {
-    size_t to = kNoPage; // the page of the book it leads to
-    int line = 0;
-    int problem = -1;          // in its file's `problems`
-    uint32_t target = 0;       // with a fragment: where the reference as written starts
-    uint32_t targetSize = 0;   // and its size; the fragment, read, follows it
-    uint32_t fragmentSize = 0; // 0 for none, or the page's top
+    uint32_t to = kNoPage; // the page of the book it leads to
+    int32_t line = 0;
+    int32_t problem = -1;   // in its file's `problems`
+    uint32_t reference = 0; // among the file's references, to tell one that leads nowhere
+    uint64_t place = 0;     // with a fragment: its key, read; 0 for none, or the page's top
+    uint64_t placeAsWritten = 0;
 };
 
-// Kept for every page and style sheet until the end: texts in one string each, so that a book
-// of many pages costs few allocations.
+// Kept for every page and style sheet until the end.
 struct ScannedFile {
     std::vector<Link> links;
     std::vector<LinkProblem> problems;
-    std::string texts;
-    std::string anchorTexts; // the names of its places, one after another
-    std::vector<std::pair<uint32_t, uint32_t>> anchors; // in anchorTexts, in order of the names
+    std::vector<uint32_t> reaches; // a page's: the other pages it links to, each once
+    std::vector<uint64_t> places;  // the keys of the names of its places, in order
+    std::atomic<bool> placesKnown{false};
     bool page = false;
-    bool read = false; // its bytes were read
+    bool checked = false; // a page or a style sheet
+    bool read = false;    // its bytes were read
     bool given = false;
 
-    std::string_view Text(uint32_t at, uint32_t size) const {
-        return std::string_view(texts).substr(at, size);
+    bool HasPlace(uint64_t key) const {
+        return std::binary_search(places.begin(), places.end(), key);
     }
 
-    bool HasAnchor(std::string_view name) const {
-        const std::string_view all = anchorTexts;
-        const auto it = std::lower_bound(anchors.begin(), anchors.end(), name,
-                                         [&](const auto& anchor, std::string_view key) {
-                                             return all.substr(anchor.first, anchor.second) < key;
-                                         });
-        return it != anchors.end() && all.substr(it->first, it->second) == name;
-    }
-
-    void KeepAnchors(const std::vector<std::string_view>& names) {
-        for (const std::string_view name : names) {
-            anchors.emplace_back(static_cast<uint32_t>(anchorTexts.size()),
-                                 static_cast<uint32_t>(name.size()));
-            anchorTexts += name;
-        }
-        const std::string_view all = anchorTexts;
-        std::sort(anchors.begin(), anchors.end(), [&](const auto& a, const auto& b) {
-            return all.substr(a.first, a.second) < all.substr(b.first, b.second);
-        });
+    void KeepPlaces(const std::vector<std::string_view>& names) {
+        places.reserve(names.size());
+        for (const std::string_view name : names)
+            places.push_back(PlaceKey(name));
+        std::sort(places.begin(), places.end());
     }
 };
 
 } // namespace
 
 struct LinkCheck::State {
-    State(const std::vector<BookFile>& bookFiles, std::optional<size_t> start,
+    State(std::vector<BookFile> bookFiles, std::optional<size_t> start,
           std::vector<std::string> leftOutNames)
-        : files(bookFiles), startPage(start), leftOut(std::move(leftOutNames)), index(bookFiles),
-          serverRoot(start ? FolderOf(bookFiles[*start].entry) : std::string()),
-          scanned(bookFiles.size()) {
+        : files(std::move(bookFiles)), startPage(start), leftOut(std::move(leftOutNames)),
+          index(files), serverRoot(start ? FolderOf(files[*start].entry) : std::string()),
+          scanned(files.size()) {
         for (size_t i = 0; i < files.size(); ++i) {
             scanned[i].page = IsPageName(files[i].entry);
-            if (scanned[i].page || IsStyleSheetName(files[i].entry))
+            scanned[i].checked = scanned[i].page || IsStyleSheetName(files[i].entry);
+            if (scanned[i].checked)
                 wanted.push_back(i);
         }
     }
@@ -278,15 +302,11 @@ struct LinkCheck::State {
         std::string slashed;
         std::string decodedPath;
         std::string decodedFragment;
-        for (const Reference& reference : references) {
-            std::string_view target = Trimmed(reference.target);
+        for (size_t k = 0; k < references.size(); ++k) {
+            const Reference& reference = references[k];
+            const std::string_view target = WrittenTarget(reference.target, slashed);
             if (target.empty() || HasScheme(target) || target.rfind("//", 0) == 0)
                 continue;
-            if (target.find('\\') != std::string_view::npos) {
-                slashed = target;
-                std::replace(slashed.begin(), slashed.end(), '\\', '/');
-                target = slashed;
-            }
             const size_t hash = target.find('#');
             std::string_view fragment;
             if (hash != std::string_view::npos)
@@ -296,6 +316,7 @@ struct LinkCheck::State {
 
             Link link;
             link.line = reference.line;
+            link.reference = static_cast<uint32_t>(k);
             std::optional<size_t> to;
             if (path.empty()) {
                 to = i; // a place in the page itself
@@ -331,19 +352,68 @@ struct LinkCheck::State {
                 to = found.file;
             }
             if (to && scanned[*to].page) {
-                link.to = *to;
+                link.to = static_cast<uint32_t>(*to);
                 if (!fragment.empty() && !EqualIgnoringAsciiCase(fragment, "top")) {
-                    link.target = static_cast<uint32_t>(out.texts.size());
-                    link.targetSize = static_cast<uint32_t>(target.size());
-                    link.fragmentSize = static_cast<uint32_t>(fragment.size());
-                    out.texts.append(target);
-                    out.texts.append(fragment);
+                    link.place = PlaceKey(fragment);
+                    link.placeAsWritten = PlaceKey(target.substr(hash + 1));
+                    // Where the page was read already, most places are found now and need not
+                    // be kept.
+                    const ScannedFile& page = scanned[*to];
+                    if (page.placesKnown.load(std::memory_order_acquire) &&
+                        (page.HasPlace(link.place) || page.HasPlace(link.placeAsWritten)))
+                        link.place = 0;
                 }
+                if (out.page && *to != i)
+                    out.reaches.push_back(link.to);
             }
-            // A link to a page's top from a style sheet leaves nothing to look at.
-            if (link.problem >= 0 || (link.to != kNoPage && (out.page || link.fragmentSize > 0)))
+            if (link.problem >= 0 || link.place != 0)
                 out.links.push_back(link);
         }
+        out.links.shrink_to_fit();
+        std::sort(out.reaches.begin(), out.reaches.end());
+        out.reaches.erase(std::unique(out.reaches.begin(), out.reaches.end()), out.reaches.end());
+        out.reaches.shrink_to_fit();
+    }
+
+    // A file's references read again, once, for the texts of those that lead nowhere.
+    struct Reread {
+        bool read = false; // the file could be read
+        std::string bytes;
+        PageReferences found; // points into `bytes`
+    };
+
+    // What a broken anchor tells: the reference as written, and the name of the place it
+    // looks for. The file is read again for them: such references are few. Nothing when the
+    // file is no longer what was read.
+    std::optional<std::pair<std::string, std::string>> PlaceLink(size_t i, const Link& link,
+                                                                 std::optional<Reread>& reread) {
+        if (!reread) {
+            reread.emplace();
+            try {
+                ReadFileBytesInto(files[i].path, reread->bytes);
+            } catch (const FileError&) {
+                return std::nullopt;
+            }
+            if (scanned[i].page)
+                ReadPageReferences(reread->bytes, reread->found);
+            else
+                ReadStyleReferences(reread->bytes, 1, reread->found);
+            reread->read = true;
+        }
+        if (!reread->read)
+            return std::nullopt;
+        const std::vector<Reference>& references = reread->found.references;
+        if (link.reference >= references.size())
+            return std::nullopt;
+        std::string slashed;
+        const std::string_view target = WrittenTarget(references[link.reference].target, slashed);
+        const size_t hash = target.find('#');
+        std::string decoded;
+        const std::string_view fragment =
+            hash == std::string_view::npos ? "" : Decoded(target.substr(hash + 1), decoded);
+        if (PlaceKey(fragment) != link.place)
+            return std::nullopt;
+        return std::make_pair(std::string(target), std::string(fragment));
     }
 
     void Read(size_t i, std::string_view bytes) {
@@ -354,7 +424,8 @@ struct LinkCheck::State {
         thread_local PageReferences found;
         if (out.page) {
             ReadPageReferences(bytes, found);
-            out.KeepAnchors(found.anchors);
+            out.KeepPlaces(found.anchors);
+            out.placesKnown.store(true, std::memory_order_release);
         } else {
             found.Clear();
             ReadStyleReferences(bytes, 1, found);
@@ -381,13 +452,13 @@ struct LinkCheck::State {
     }
 
     void Report(CompileReport& report) {
-        std::vector<std::vector<size_t>> pageLinks(files.size());
         // Each file's problems apart, told in the book's order once all are known.
         std::vector<std::vector<Problem>> told(wanted.size());
         OnEveryCore(wanted.size(), 64, [&](size_t k) {
             const size_t i = wanted[k];
             const ScannedFile& source = scanned[i];
             ProblemGather problems;
+            std::optional<Reread> reread;
             for (const Link& link : source.links) {
                 if (link.problem >= 0) {
                     const LinkProblem& problem = source.problems[link.problem];
@@ -395,19 +466,19 @@ struct LinkCheck::State {
                 }
                 if (link.to == kNoPage)
                     continue;
-                if (source.page && link.to != i)
-                    pageLinks[i].push_back(link.to);
                 const ScannedFile& page = scanned[link.to];
-                if (link.fragmentSize == 0 || !page.read)
+                if (link.place == 0 || !page.read || page.HasPlace(link.place) ||
+                    page.HasPlace(link.placeAsWritten))
                     continue;
-                const std::string_view target = source.Text(link.target, link.targetSize);
-                const std::string_view fragment =
-                    source.Text(link.target + link.targetSize, link.fragmentSize);
-                if (page.HasAnchor(fragment) || page.HasAnchor(target.substr(target.find('#') + 1)))
-                    continue;
-                problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, std::string(target),
-                             Quoted(std::string(target)) + ": " + Quoted(files[link.to].entry) +
-                                 " has no place named " + Quoted(std::string(fragment)));
+                if (const auto texts = PlaceLink(i, link, reread))
+                    problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, texts->first,
+                                 Quoted(texts->first) + ": " + Quoted(files[link.to].entry) +
+                                     " has no place named " + Quoted(texts->second));
+                else
+                    problems.Add(ProblemKind::BrokenAnchor, files[i], link.line, "",
+                                 "a reference to " + Quoted(files[link.to].entry) +
+                                     " names a place it does not hold (the file changed while "
+                                     "the book was written)");
             }
             problems.MoveTo(told[k]);
         });
@@ -423,7 +494,7 @@ struct LinkCheck::State {
         while (!waiting.empty()) {
             const size_t page = waiting.back();
             waiting.pop_back();
-            for (const size_t to : pageLinks[page])
+            for (const size_t to : scanned[page].reaches)
                 if (!reached[to]) {
                     reached[to] = true;
                     waiting.push_back(to);
@@ -445,15 +516,14 @@ struct LinkCheck::State {
     std::vector<ScannedFile> scanned;
 };
 
-LinkCheck::LinkCheck(const std::vector<BookFile>& files, std::optional<size_t> startPage,
+LinkCheck::LinkCheck(std::vector<BookFile> files, std::optional<size_t> startPage,
                      std::vector<std::string> leftOut)
-    : state_(std::make_unique<State>(files, startPage, std::move(leftOut))) {}
+    : state_(std::make_unique<State>(std::move(files), startPage, std::move(leftOut))) {}
 
 LinkCheck::~LinkCheck() = default;
 
 bool LinkCheck::Reads(size_t index) const {
-    return index < state_->files.size() &&
-           (state_->scanned[index].page || IsStyleSheetName(state_->files[index].entry));
+    return index < state_->files.size() && state_->scanned[index].checked;
 }
 
 void LinkCheck::Read(size_t index, std::string_view bytes) {

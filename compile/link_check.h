@@ -27,7 +27,7 @@ struct BookFile {
 // to it or into it are not told again.
 class LinkCheck {
 public:
-    LinkCheck(const std::vector<BookFile>& files, std::optional<size_t> startPage,
+    LinkCheck(std::vector<BookFile> files, std::optional<size_t> startPage,
               std::vector<std::string> leftOut = {});
     ~LinkCheck();
     LinkCheck(const LinkCheck&) = delete;

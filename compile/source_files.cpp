@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace paginor {
 
@@ -71,19 +72,20 @@ public:
         const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
         if (id == rules_.ownFolder || !entered_.insert(id).second)
             return;
-        std::vector<SourceFile> files;
+        std::vector<Entry> entries;
+        while (const dirent* entry = ::readdir(folder.get()))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                entries.push_back({entry->d_name, entry->d_type});
+        LookAtEntries(fd, entries);
+        // The folder's files go straight to the end of the list, and are sorted there.
+        const size_t first = found_.size();
         std::vector<std::string> folders;
-        while (const dirent* entry = ::readdir(folder.get())) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
+        for (const Entry& entry : entries) {
+            const std::string& name = entry.name;
+            const unsigned char type = entry.type;
+            const struct stat& st = entry.st;
+            if (type == DT_UNKNOWN) // a file system that does not tell, and the look failed
                 continue;
-            unsigned char type = entry->d_type;
-            struct stat st {};
-            if (type == DT_UNKNOWN) { // a file system that does not tell
-                if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                type = IFTODT(st.st_mode);
-            }
             if (type == DT_DIR) {
                 if (rules_.recurse)
                     folders.push_back(name);
@@ -94,7 +96,7 @@ public:
                 Note(dir + name);
                 continue;
             }
-            if (::fstatat(fd, name.c_str(), &st, 0) != 0)
+            if (!entry.looked)
                 continue; // a link that leads nowhere
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
                 Note(dir + name);
@@ -107,7 +109,7 @@ public:
                 if (rules_.recurse || S_ISREG(st.st_mode))
                     notes_->outsideLinks.push_back({dir + name, *outside});
             } else if (S_ISREG(st.st_mode)) {
-                files.push_back({dir + name, "", true, FactsOf(st)});
+                found_.push_back({dir + name, "", true, FactsOf(st)});
             } else if (outside && rules_.recurse) {
                 folders.push_back(name); // a folder inside is gathered where it lies
             }
@@ -115,10 +117,8 @@ public:
         const auto byName = [](const SourceFile& a, const SourceFile& b) {
             return a.name < b.name;
         };
-        std::sort(files.begin(), files.end(), byName);
+        std::sort(found_.begin() + static_cast<std::ptrdiff_t>(first), found_.end(), byName);
         std::sort(folders.begin(), folders.end());
-        found_.insert(found_.end(), std::make_move_iterator(files.begin()),
-                      std::make_move_iterator(files.end()));
         for (const std::string& name : folders)
             AddFolder(dir + name + "/");
     }
@@ -126,6 +126,40 @@ public:
     std::vector<SourceFile>& found() { return found_; }
 
 private:
+    struct Entry {
+        std::string name;
+        unsigned char type; // as the listing tells, or as a look at the entry itself found
+        struct stat st {};  // where it leads, when looked
+        bool looked = false;
+    };
+
+    // Looks at what each entry is, and at where a file or link leads. These looks cost more than
+    // the rest of a gathering: a large folder shares them with a second thread.
+    static void LookAtEntries(int fd, std::vector<Entry>& entries) {
+        const auto lookAt = [fd, &entries](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                Entry& entry = entries[i];
+                if (entry.type == DT_UNKNOWN) {
+                    struct stat st {};
+                    if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    entry.type = IFTODT(st.st_mode);
+                }
+                if (entry.type == DT_REG || entry.type == DT_LNK)
+                    entry.looked = ::fstatat(fd, entry.name.c_str(), &entry.st, 0) == 0;
+            }
+        };
+        constexpr size_t kShared = 256;
+        if (entries.size() < kShared) {
+            lookAt(0, entries.size());
+            return;
+        }
+        const size_t half = entries.size() / 2;
+        std::thread helper(lookAt, half, entries.size());
+        lookAt(0, half);
+        helper.join();
+    }
+
     void Note(const std::string& path) { notes_->specialFiles.push_back(path); }
 
     GatherRules rules_;
@@ -150,9 +184,15 @@ std::string LowerExtension(const std::string& name) {
     return dot == std::string::npos ? std::string() : LowerAscii(part.substr(dot));
 }
 
-bool IsPageName(const std::string& name) {
-    const std::string extension = LowerExtension(name);
-    return extension == ".htm" || extension == ".html";
+bool HasExtension(std::string_view name, std::string_view extension) {
+    const size_t cut = name.find_last_of("/:\\");
+    const std::string_view part = name.substr(cut == std::string_view::npos ? 0 : cut + 1, 255);
+    return part.size() >= extension.size() &&
+           EqualIgnoringAsciiCase(part.substr(part.size() - extension.size()), extension);
+}
+
+bool IsPageName(std::string_view name) {
+    return HasExtension(name, ".htm") || HasExtension(name, ".html");
 }
 
 std::optional<std::string> OutsideTarget(const std::string& path, const std::string& folder) {

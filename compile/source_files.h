@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -79,8 +80,11 @@ std::optional<std::string> OutsideTarget(const std::string& path, const std::str
 // The file's extension from its last '.', in lower case; empty without one.
 std::string LowerExtension(const std::string& name);
 
+// Whether LowerExtension(name) is `extension`, given in lower case with its dot.
+bool HasExtension(std::string_view name, std::string_view extension);
+
 // A page: a name ending in ".htm" or ".html", in any letter case.
-bool IsPageName(const std::string& name);
+bool IsPageName(std::string_view name);
 
 // The pages of a folder that a compile gathers (with the sub-folders' when `recurse` is set,
 // through links that lead out of it when `followLinks` is), by their paths inside it: those at

@@ -81,8 +81,8 @@ TEST_F(Extraction, WrittenArchiveComesBackByteForByte) {
     };
     ZipWriter writer(dir_ / "HelpData.Dat", 0);
     for (const auto& [name, content] : book)
-        ASSERT_TRUE(writer.AddFile(dir_.Write("src/" + name, content), name));
-    writer.Finish();
+        writer.AddFile(dir_.Write("src/" + name, content), name);
+    ASSERT_TRUE(writer.Finish().empty());
 
     Extract(ReadFileBytes(dir_ / "HelpData.Dat"));
 

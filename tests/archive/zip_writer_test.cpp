@@ -1,6 +1,7 @@
 #include "book_marker.h"
 #include "files.h"
 #include "run_command.h"
+#include "sample_bytes.h"
 #include "scoped_env.h"
 #include "scratch_dir.h"
 #include "signatures.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,19 +61,23 @@ protected:
             big += "line " + std::to_string(i * 7919 % 10007) + " of a page\n";
         bigSize_ = big.size();
         ZipWriter writer(archive_, kMarkerTime);
-        EXPECT_TRUE(writer.AddFile(Dated(dir_.Write("src/Index.html", "<html>home</html>"), k2001),
-                                   "Book/Index.html"));
-        EXPECT_TRUE(writer.AddFile(Dated(dir_.Write("src/Chapters/Big.html", big), k2033),
-                                   "Book/Chapters/Big.html"));
-        EXPECT_TRUE(writer.AddFile(Dated(dir_.Write("src/empty.txt", ""), 0), "Book\\empty.txt"));
-        EXPECT_TRUE(
-            writer.AddFile(Dated(dir_.Write("src/Übersicht.html", "ü"), k2001), "Übersicht.html"));
-        writer.AddBytes("PAGSET.CFG", "[Window]\r\n", k2001);
+        writer.AddFile(Dated(dir_.Write("src/Index.html", "<html>home</html>"), k2001),
+                       "Book/Index.html");
         // Nothing there to add: no file, no folder, a folder, a file taken for a folder.
-        for (const char* gone : {"src/missing.html", "gone/missing.html", "src/Chapters",
-                                 "src/empty.txt/missing.html"})
-            EXPECT_FALSE(writer.AddFile(dir_ / gone, "missing.html")) << gone;
-        writer.Finish();
+        std::vector<std::string> gone;
+        for (const char* name : {"src/missing.html", "gone/missing.html", "src/Chapters"})
+            gone.push_back(dir_ / name);
+        writer.AddFile(gone[0], "missing.html");
+        writer.AddFile(Dated(dir_.Write("src/Chapters/Big.html", big), k2033),
+                       "Book/Chapters/Big.html");
+        writer.AddFile(gone[1], "missing.html");
+        writer.AddFile(gone[2], "missing.html");
+        writer.AddFile(Dated(dir_.Write("src/empty.txt", ""), 0), "Book\\empty.txt");
+        gone.push_back(dir_ / "src/empty.txt/missing.html");
+        writer.AddFile(gone[3], "missing.html");
+        writer.AddFile(Dated(dir_.Write("src/Übersicht.html", "ü"), k2001), "Übersicht.html");
+        writer.AddBytes("PAGSET.CFG", "[Window]\r\n", k2001);
+        EXPECT_EQ(writer.Finish(), gone);
     }
 
     test::ScratchDir dir_;
@@ -129,13 +135,12 @@ TEST(ZipWriter, ManyFilesAndOneTooLargeToHoldKeepTheirOrderAndBytes) {
         large += std::to_string(i * 2654435761u) + " words of a very long page\n";
     const std::string largeFile = dir.Write("src/page40.html", large);
     for (int i = 0; i < 80; ++i)
-        EXPECT_TRUE(writer.AddFile(i == 40
-                                       ? largeFile
-                                       : dir.Write("src/page" + std::to_string(i) + ".html",
-                                                   std::string(static_cast<size_t>(i * 97),
-                                                               static_cast<char>('a' + i % 26))),
-                                   "src/page" + std::to_string(i) + ".html"));
-    writer.Finish();
+        writer.AddFile(i == 40 ? largeFile
+                               : dir.Write("src/page" + std::to_string(i) + ".html",
+                                           std::string(static_cast<size_t>(i * 97),
+                                                       static_cast<char>('a' + i % 26))),
+                       "src/page" + std::to_string(i) + ".html");
+    EXPECT_TRUE(writer.Finish().empty());
 
     // Python's reader checks each entry's CRC-32 as it reads it.
     const char* script = R"(
@@ -151,6 +156,36 @@ print(len(entries), all(
         test::RunCommand("python3 -c " + test::ShellQuoted(script) + " " +
                          test::ShellQuoted(archive) + " " + test::ShellQuoted(largeFile));
     EXPECT_EQ(result.output, "80 True\n");
+}
+
+// While a long text is deflated, files that do not shrink behind it come to hold more deflated
+// bytes than the writer keeps waiting at once: the deflaters wait for the writing, and never for
+// the file written next.
+TEST(ZipWriter, FilesThatDoNotShrinkPassWhatItHoldsInTheirOrder) {
+    test::ScratchDir dir;
+    std::mt19937 pick(7);
+    const char* words[] = {"lamp", "tower", "keeper", "sea", "night", "light", "ship", "rock"};
+    std::string text;
+    while (text.size() < (2 << 20))
+        text += std::string(words[pick() % 8]) + (pick() % 9 == 0 ? ".\n" : " ");
+    ZipWriter writer(dir / "HelpData.Dat", 0);
+    for (unsigned i = 0; i < 13; ++i)
+        writer.AddFile(dir.Write("src/" + std::to_string(i + 10),
+                                 i == 0 ? text : test::RandomBytes(1 << 20, i)),
+                       std::to_string(i + 10));
+    EXPECT_TRUE(writer.Finish().empty());
+
+    const char* script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print([i.filename for i in z.infolist()[1:]], all(
+    z.read(i) == open(sys.argv[2] + '/' + i.filename, 'rb').read() for i in z.infolist()[1:]))
+)";
+    const test::CommandResult result = test::RunCommand(
+        "python3 -c " + test::ShellQuoted(script) + " " + test::ShellQuoted(dir / "HelpData.Dat") +
+        " " + test::ShellQuoted(dir / "src"));
+    EXPECT_EQ(result.output, "['10', '11', '12', '13', '14', '15', '16', '17', '18', '19', '20', "
+                             "'21', '22'] True\n");
 }
 
 // Upper-cases a file that holds "change" and ends it with "<end>"; notes each entry written.
@@ -191,8 +226,8 @@ TEST(ZipWriter, FilteredFilesHoldWhatTheFilterMadeAndAreToldInOrder) {
     {
         ZipWriter writer(dir / "HelpData.Dat", 0);
         for (const auto& [name, bytes] : files)
-            EXPECT_TRUE(writer.AddFile(dir.Write("src/" + name, bytes), name,
-                                       std::make_unique<UpperCase>(name, written)));
+            writer.AddFile(dir.Write("src/" + name, bytes), name,
+                           std::make_unique<UpperCase>(name, written));
         writer.Finish();
     }
     EXPECT_EQ(written,
@@ -228,10 +263,11 @@ TEST(ZipWriter, RefusesAFileItCannotHoldNamingIt) {
         {large, "Cannot add " + large +
                     " to the archive: it is larger than the 4 GiB a file in it can hold"},
     };
-    ZipWriter writer(dir / "HelpData.Dat", 0);
     for (const auto& c : cases) {
         try {
+            ZipWriter writer(dir / "HelpData.Dat", 0);
             writer.AddFile(c.file, FilePart(c.file));
+            writer.Finish();
             ADD_FAILURE() << "no error for " << c.file;
         } catch (const FileError& error) {
             EXPECT_EQ(std::string(error.what()), c.error);

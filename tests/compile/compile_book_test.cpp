@@ -263,6 +263,30 @@ TEST_F(CompileBookTest, WhatAnOlderCompileLeftIsRepairedAndNeverArchived) {
         EXPECT_EQ(FilePart(file.name).rfind("$_", 0), std::string::npos) << file.name;
 }
 
+// A file that goes once the archiving has begun is left out of the book and told, and the other
+// files are all there.
+TEST_F(CompileBookTest, FileGoneWhileTheBookIsWrittenIsLeftOutAndTold) {
+    const std::string gone = book_ + "/images/seascape.jpg";
+    ASSERT_EQ(Compile(), CompileEnd::Written);
+    const size_t files = report_.summary.files;
+    const auto removeOnce = [&](const std::string& step, double) {
+        if (step == "Archiving the files" && FileExists(gone))
+            fs::remove(gone);
+        return true;
+    };
+    ASSERT_EQ(Compile(removeOnce), CompileEnd::Written);
+    ASSERT_EQ(report_.problems.size(), 1u) << ReportText(report_);
+    EXPECT_EQ(report_.problems[0].kind, ProblemKind::Missing);
+    EXPECT_EQ(report_.problems[0].file, gone);
+    EXPECT_EQ(report_.problems[0].message, "gone while the book was written");
+    EXPECT_EQ(report_.summary.files, files - 1);
+    const std::map<std::string, std::string> stored = ByName(test::ReadBookEntries(Ebook()));
+    EXPECT_EQ(stored.count("book/images/seascape.jpg"), 0u);
+    EXPECT_EQ(stored.at("book/index.html"), before_.at("index.html"));
+    before_.erase("images/seascape.jpg");
+    ExpectCleanUp(true);
+}
+
 // The window writes the book and lists the problem; the command line needs the page found.
 TEST_F(CompileBookTest, StartPageThatPicksNoFileIsReportedAndStopsOnlyWhenRequired) {
     settings_.startPage = " welcome.html ";

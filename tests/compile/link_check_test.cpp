@@ -105,6 +105,30 @@ TEST_F(LinkCheckTest, ReportsEveryReferenceThatDoesNotReach) {
         << unstarted[6];
 }
 
+// A place is found by its name read (percent-decoded) or as written; one that is not there is
+// told by its name read, also when the page changed on disk after the check was given it.
+TEST_F(LinkCheckTest, PlacesAreFoundByTheirNamesReadOrAsWritten) {
+    Add("book/index.html", "<a href=\"#caf%C3%A9\">1</a> <a href=\"#a%20b\">2</a>\n"
+                           "<a href=\"#caf%C3%A9s\">3</a>\n"
+                           "<p id=\"caf\xc3\xa9\"></p><p id=\"a%20b\"></p>");
+    EXPECT_EQ(Check(), (std::vector<std::string>{
+                           "book/index.html:2: broken anchor: \"#caf%C3%A9s\": "
+                           "\"book/index.html\" has no place named \"caf\xc3\xa9s\"",
+                       }));
+
+    const std::string page = dir_.Read("book/index.html");
+    dir_.Write("book/index.html", "<p>rewritten</p>");
+    LinkCheck check(files_, 0);
+    check.Read(0, page);
+    CompileReport report;
+    check.Finish(report);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].line, 2);
+    EXPECT_EQ(report.problems[0].message,
+              "a reference to \"book/index.html\" names a place it does not hold (the file "
+              "changed while the book was written)");
+}
+
 TEST(FolderPages, ListsThePagesAtTheTopFirst) {
     test::ScratchDir dir;
     for (const char* file : {"z.html", "b/a.htm", "a/x.HTML", "a/y.txt", "index.html"})

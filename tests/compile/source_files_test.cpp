@@ -2,6 +2,7 @@
 #include "source_files.h"
 #include "text.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,6 +60,37 @@ TEST_F(GatherFilesTest, PipesAndDevicesAreToldNotListed) {
     EXPECT_EQ(GatherFiles(settings_, &notes).size(), 6u);
     EXPECT_EQ(notes.specialFiles, (std::vector<std::string>{Site("img/pipe"), Site("null.html")}));
     EXPECT_TRUE(notes.outsideLinks.empty());
+}
+
+// A large folder's entries are looked at on two threads: it is listed as a small one is, each
+// file with what the look found.
+TEST_F(GatherFilesTest, LargeFolderIsListedAsASmallOne) {
+    settings_.recurse = true;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.html", i);
+        site_.Write(std::string("site/many/") + name, std::string(static_cast<size_t>(i), 'x'));
+        expected.push_back(Site(std::string("many/") + name));
+    }
+    ASSERT_EQ(::mkfifo(Site("many/pipe").c_str(), 0600), 0);
+    fs::create_symlink("nowhere", Site("many/dangling.html"));
+    fs::create_symlink("p007.html", Site("many/same.html"));
+    expected.push_back(Site("many/same.html"));
+
+    GatherNotes notes;
+    std::vector<std::string> names;
+    for (const SourceFile& file : GatherFiles(settings_, &notes)) {
+        if (file.name.rfind(Site("many/"), 0) != 0)
+            continue;
+        names.push_back(file.name);
+        ASSERT_TRUE(file.facts);
+        const std::string part = FilePart(file.name);
+        EXPECT_EQ(file.facts->size, part == "same.html" ? 7u : std::stoul(part.substr(1, 3)))
+            << file.name;
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(notes.specialFiles, (std::vector<std::string>{Site("many/pipe")}));
 }
 
 // Links beside the site: one to a private file, one to a shared folder with a link back up to

@@ -53,8 +53,8 @@ protected:
         fs::create_directory(dir_ / "out");
         ZipWriter writer(archive_, 0);
         for (const auto& [name, content] : book_)
-            ASSERT_TRUE(writer.AddFile(dir_.Write("src/" + name, content), name));
-        writer.Finish();
+            writer.AddFile(dir_.Write("src/" + name, content), name);
+        ASSERT_TRUE(writer.Finish().empty());
         FileReplacement ebook(ebook_);
         WriteEbook(kCompiler, archive_, ebook);
     }
