@@ -1,10 +1,12 @@
 #include "runtime_pack.h"
 
+#include "branch_filter.h"
 #include "descriptor.h"
 #include "files.h"
 #include "text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -298,6 +300,10 @@ std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_
         stream.Read(&kind, 1);
         if (kind == 'e')
             break;
+        // Upper case: the same kind, its bytes through the branch filter.
+        const bool code = kind == 'F' || kind == 'X';
+        if (code)
+            kind = static_cast<char>(std::tolower(kind));
         if (kind != 'd' && kind != 'f' && kind != 'x')
             throw PackError(bookFile, "the list of files holds an unknown kind of entry");
         std::string path(ReadNumber<uint16_t>(stream), '\0');
@@ -321,13 +327,21 @@ std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_
                                 kind == 'x' ? 0755 : 0644));
         if (out.get() < 0)
             throw makeError();
+        BranchFilter filter(BranchFilter::Direction::Decode);
+        size_t kept = 0; // bytes the filter gave back, at the block's front
         for (uint64_t left = size; left > 0;) {
-            const size_t part = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
-            stream.Read(block.data(), part);
-            if (!WriteAll(out.get(), block.data(), part))
-                throw makeError();
+            const size_t part = static_cast<size_t>(std::min<uint64_t>(left, block.size() - kept));
+            stream.Read(block.data() + kept, part);
             left -= part;
-            written += part;
+            const size_t ready = kept + part;
+            const size_t done = code ? filter.Filter(reinterpret_cast<unsigned char*>(block.data()),
+                                                     ready, left == 0)
+                                     : ready;
+            if (!WriteAll(out.get(), block.data(), done))
+                throw makeError();
+            kept = ready - done;
+            std::memmove(block.data(), block.data() + done, kept);
+            written += done;
             if (progress && header.contentBytes > 0)
                 progress(std::min(1.0, static_cast<double>(written) / header.contentBytes));
         }
