@@ -1,5 +1,7 @@
 #include "branch_filter.h"
 
+#include <cstring>
+
 namespace paginor {
 
 namespace {
@@ -8,11 +10,24 @@ constexpr uint32_t kPlaceBits = 25;
 constexpr uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
 constexpr uint32_t kSignBit = 1u << (kPlaceBits - 1);
 
+// Whether one of the eight bytes is E8 or E9: a byte of the two, its last bit cleared and
+// compared, is zero.
+bool HasBranchOpcode(const unsigned char* bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    const uint64_t compared = (word & (kOnes * 0xfe)) ^ (kOnes * 0xe8);
+    return ((compared - kOnes) & ~compared & (kOnes * 0x80)) != 0;
+}
+
 } // namespace
 
 size_t BranchFilter::Filter(unsigned char* bytes, size_t size, bool end) {
     size_t i = 0;
     for (; i + 5 <= size; ++i) {
+        // Other bytes change nothing: the file's unpacking waits on this walk.
+        while (i + 13 <= size && !HasBranchOpcode(bytes + i))
+            i += 8;
         const uint64_t at = position_ + i;
         if ((bytes[i] & 0xfe) != 0xe8 || at < freeFrom_)
             continue;
