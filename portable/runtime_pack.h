@@ -35,7 +35,7 @@ struct RuntimeFrame {
     uint64_t offset; // of its compressed bytes, from the start of the pack
     uint64_t packedBytes;
     uint64_t contentBytes;
-    std::string sum; // SHA-256 of what it holds, 32 bytes
+    std::string sum; // SHA-256 of what it holds unfiltered, 32 bytes, taken when packing
 };
 
 struct RuntimePackHeader {
