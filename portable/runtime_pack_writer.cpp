@@ -86,6 +86,8 @@ std::vector<std::string> CompressFrames(const std::string& list, int level,
             ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
             ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
             ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+            // A frame's end may repeat its start: the window spans it (level 19 takes 8 MiB).
+            ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, kRuntimeFrameLog);
             const size_t made =
                 ZSTD_compress2(context, frame.data(), frame.size(), list.data() + start, length);
             if (ZSTD_isError(made)) {
