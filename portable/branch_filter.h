@@ -1,7 +1,7 @@
 // The x86 branch filter of a runtime's pack: the 32-bit offset of each call and jump (opcodes
 // E8 and E9) becomes the place it leads to, counted from the start of the file, so that the
-// many calls of one function repeat the same bytes for zstd to find. Programs and libraries pack
-// about 5% smaller.
+// many calls of one function repeat the same bytes for zstd to find. Qt's libraries pack 7%
+// smaller, the whole runtime 3%.
 //
 // Offsets within 16 MiB of their call are converted (the last byte 00 or FF), to a 25-bit
 // place whose top bit becomes that byte, so that the decoder recognizes what was converted by the
