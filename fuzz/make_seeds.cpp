@@ -2,8 +2,8 @@
 // (enciphered pages, a password, printing off, a click sound): the e-book (a bare launcher and
 // a few bytes stand in for the programs), its PAGSET.CFG, the compiler's FOLIVANT.INI, its pages
 // plain and enciphered, and lines of a page plain and enciphered; and an X server's first
-// answer, which has nothing to do with the book. Each target's seeds go into a folder of the
-// target's name.
+// answer and machine code, which have nothing to do with the book. Each target's seeds go into a
+// folder of the target's name.
 //
 //     make_fuzz_seeds SAMPLE_BOOK OUT_DIR
 #include "book_stub.h"
@@ -16,6 +16,7 @@
 #include "signatures.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -100,7 +101,7 @@ std::string CompileSampleBook(const std::string& sampleBook, const std::string& 
 void MakeSeeds(const std::string& sampleBook, const std::string& out, const std::string& work) {
     for (const char* target :
          {"archive", "extraction", "stub", "config", "settings", "page_filter", "line_cipher",
-          "page_origins", "page_text", "page_references", "x11_setup"})
+          "page_origins", "page_text", "page_references", "x11_setup", "branch_filter"})
         fs::remove_all(out + target);
     const std::string ebook =
         CompileSampleBook(sampleBook, work, Folder(out, "settings") + "FOLIVANT.INI");
@@ -171,6 +172,11 @@ void MakeSeeds(const std::string& sampleBook, const std::string& out, const std:
     add({256}, 2);
     add({0xff0000, 0xff00, 0xff, 0}, 4);
     ReplaceFileAtomically(Folder(out, "x11_setup") + "answer", std::string(1, '\0') + answer);
+
+    // Machine code with its calls and jumps: the start of this program, decoded in parts of 5.
+    std::string code = ReadFileBytes("/proc/self/exe");
+    code.resize(std::min<size_t>(code.size(), 64 << 10));
+    ReplaceFileAtomically(Folder(out, "branch_filter") + "code", std::string(1, '\4') + code);
 
     // A few lines of the page with a page password, its comment among them, plain and
     // enciphered: the cipher is its own inverse, so both are its input.

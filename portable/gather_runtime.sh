@@ -226,6 +226,32 @@ Translations = translations
 EOF
 done
 
+# stub LIBRARY USER: replaces LIBRARY (a file in lib/) by one of the same soname whose functions,
+# those of its that USER takes, do nothing and return 0; each under the version USER asks for.
+stub() {
+  stub_dir=$(mktemp -d)
+  readelf -W --dyn-syms "$1" | awk '$7 != "UND" && $8 != "" { sub(/@.*/, "", $8); print $8 }' |
+    sort -u > "$stub_dir/defined"
+  readelf -W --dyn-syms "$2" | awk '$7 == "UND" && $8 != "" { print $8 }' | sort -u |
+    awk -v defined="$stub_dir/defined" -v c="$stub_dir/stub.c" -v map="$stub_dir/stub.map" '
+      BEGIN { while ((getline name < defined) > 0) known[name] = 1 }
+      { split($0, part, "@") }
+      known[part[1]] {
+        print "void *" part[1] "(void) { return 0; }" > c
+        if (part[2] != "") versions[part[2]] = versions[part[2]] " " part[1] ";"
+      }
+      END { printf "" > map; for (v in versions) print v " {" versions[v] " };" > map }'
+  cc -shared -fPIC -s -Wl,-soname,"$(basename "$1")" \
+    $( [ -s "$stub_dir/stub.map" ] && echo "-Wl,--version-script=$stub_dir/stub.map") \
+    -o "$1" "$stub_dir/stub.c"
+  rm -r "$stub_dir"
+  chmod 0644 "$1"
+}
+
+# SDL takes libsamplerate only when SDL_AUDIO_RESAMPLING_MODE asks for it (the launcher clears
+# that), and resamples itself otherwise: 1.3 MB of its tables, packed, are never read.
+stub "$out/lib/libsamplerate.so.0" "$out/lib/libSDL2-2.0.so.0"
+
 # Books without MIDI music: fluidsynth (which SDL_mixer needs by name) gives way to a library
 # whose synthesizer is never made, so that SDL_mixer plays no MIDI music, and what only
 # fluidsynth needed (libinstpatch, JACK, Berkeley DB, readline, their fallbacks) and the sound
@@ -233,13 +259,7 @@ done
 rm -rf "$lean"
 cp -a "$out" "$lean"
 rm -r "$lean/share/sounds"
-stub=$(mktemp -d)
-readelf -W --dyn-syms "$lean/lib/libSDL2_mixer-2.0.so.0" |
-  awk '$7 == "UND" && $8 ~ /fluid_/ { sub(/@.*/, "", $8); print "void *" $8 "(void) { return 0; }" }' \
-  > "$stub/fluidsynth.c"
-cc -shared -fPIC -s -Wl,-soname,libfluidsynth.so.3 -o "$lean/lib/libfluidsynth.so.3" "$stub/fluidsynth.c"
-rm -r "$stub"
-chmod 0644 "$lean/lib/libfluidsynth.so.3"
+stub "$lean/lib/libfluidsynth.so.3" "$lean/lib/libSDL2_mixer-2.0.so.0"
 while :; do
   needed "$lean"/bin/browser "$lean"/libexec/QtWebEngineProcess "$lean"/lib/*.so* \
     "$lean"/lib/fallback/*/*.so* "$lean"/plugins/*/* > "$lean/.needed"

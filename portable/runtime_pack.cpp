@@ -1,10 +1,12 @@
 #include "runtime_pack.h"
 
+#include "branch_filter.h"
 #include "descriptor.h"
 #include "files.h"
 #include "text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -91,6 +93,7 @@ private:
         changed_.wait(lock, [&] { return ready_.count(next_) > 0 || !fault_.empty(); });
         if (!fault_.empty())
             throw PackError(bookFile_, fault_);
+        spare_.push_back(std::move(current_));
         current_ = std::move(ready_[next_]);
         ready_.erase(next_);
         ++next_;
@@ -105,6 +108,7 @@ private:
         std::string packed;
         for (;;) {
             size_t index = 0;
+            std::string content;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 changed_.wait(lock, [&] {
@@ -114,8 +118,13 @@ private:
                 if (stopping_ || !fault_.empty() || claimed_ >= frames_.size())
                     break;
                 index = claimed_++;
+                // A frame's room used again saves the kernel's zeroing and the faults of fresh
+                // pages, which cost as much as the decompression.
+                if (!spare_.empty()) {
+                    content = std::move(spare_.back());
+                    spare_.pop_back();
+                }
             }
-            std::string content;
             const std::string fault = Decompress(context, frames_[index], packed, content);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -140,15 +149,18 @@ private:
             return std::string("cannot read the book file: ") + std::strerror(errno);
         if (static_cast<size_t>(got) < packed.size())
             return "the book file is cut short";
-        if (ZSTD_getFrameContentSize(packed.data(), packed.size()) != frame.contentBytes)
+        // One frame with its content's size and check sum (the third bit of the byte after the
+        // magic number), which zstd checks as it decompresses.
+        if (packed.size() < 5 ||
+            ZSTD_getFrameContentSize(packed.data(), packed.size()) != frame.contentBytes ||
+            (packed[4] & 0x04) == 0 ||
+            ZSTD_findFrameCompressedSize(packed.data(), packed.size()) != packed.size())
             return "its compressed data is damaged";
         content.resize(frame.contentBytes);
         const size_t made = ZSTD_decompressDCtx(context, content.data(), content.size(),
                                                 packed.data(), packed.size());
         if (ZSTD_isError(made) || made != frame.contentBytes)
             return "its compressed data is damaged";
-        if (Sha256(content.data(), content.size()) != frame.sum)
-            return "its check sum does not match";
         return "";
     }
 
@@ -160,6 +172,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<size_t, std::string> ready_;
+    std::vector<std::string> spare_; // rooms of frames written out
     std::string fault_;
     size_t claimed_ = 0; // frames handed to a worker
     size_t next_ = 0;    // the frame the reader takes next
@@ -287,6 +300,10 @@ std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_
         stream.Read(&kind, 1);
         if (kind == 'e')
             break;
+        // Upper case: the same kind, its bytes through the branch filter.
+        const bool code = kind == 'F' || kind == 'X';
+        if (code)
+            kind = static_cast<char>(std::tolower(kind));
         if (kind != 'd' && kind != 'f' && kind != 'x')
             throw PackError(bookFile, "the list of files holds an unknown kind of entry");
         std::string path(ReadNumber<uint16_t>(stream), '\0');
@@ -310,16 +327,26 @@ std::vector<RuntimeEntry> UnpackRuntimePack(const std::string& bookFile, uint64_
                                 kind == 'x' ? 0755 : 0644));
         if (out.get() < 0)
             throw makeError();
+        BranchFilter filter(BranchFilter::Direction::Decode);
+        size_t kept = 0; // bytes the filter gave back, at the block's front
         for (uint64_t left = size; left > 0;) {
-            const size_t part = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
-            stream.Read(block.data(), part);
-            if (!WriteAll(out.get(), block.data(), part))
-                throw makeError();
+            const size_t part = static_cast<size_t>(std::min<uint64_t>(left, block.size() - kept));
+            stream.Read(block.data() + kept, part);
             left -= part;
-            written += part;
+            const size_t ready = kept + part;
+            const size_t done = code ? filter.Filter(reinterpret_cast<unsigned char*>(block.data()),
+                                                     ready, left == 0)
+                                     : ready;
+            if (!WriteAll(out.get(), block.data(), done))
+                throw makeError();
+            kept = ready - done;
+            std::memmove(block.data(), block.data() + done, kept);
+            written += done;
             if (progress && header.contentBytes > 0)
                 progress(std::min(1.0, static_cast<double>(written) / header.contentBytes));
         }
+        // Its writing to the disk starts now, beside the rest, not all in the sync at the end.
+        ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         if (!out.Close())
             throw makeError();
         entries.push_back({static_cast<RuntimeEntry::Kind>(kind), path, size});

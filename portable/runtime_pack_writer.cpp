@@ -1,10 +1,12 @@
 #include "runtime_pack_writer.h"
 
+#include "branch_filter.h"
 #include "descriptor.h"
 #include "files.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -46,6 +48,15 @@ void AddFolder(const std::string& root, const std::string& relative,
     }
 }
 
+// An x86-64 ELF file: a program or library, whose code the branch filter serves.
+bool IsX86Code(const std::string& bytes) {
+    return bytes.size() >= 20 &&
+           bytes.compare(0, 5,
+                         "\x7f"
+                         "ELF\x02") == 0 &&
+           bytes[18] == 62 && bytes[19] == 0;
+}
+
 void PutLittleEndian(std::string& bytes, uint64_t value, int size) {
     for (int i = 0; i < size; ++i, value >>= 8)
         bytes += static_cast<char>(value & 0xff);
@@ -75,6 +86,8 @@ std::vector<std::string> CompressFrames(const std::string& list, int level,
             ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
             ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
             ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+            // A frame's end may repeat its start: the window spans it (level 19 takes 8 MiB).
+            ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, kRuntimeFrameLog);
             const size_t made =
                 ZSTD_compress2(context, frame.data(), frame.size(), list.data() + start, length);
             if (ZSTD_isError(made)) {
@@ -110,7 +123,12 @@ void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string&
     // The list whole in memory (the runtime's size), so that its frames compress side by side.
     std::string list;
     uint64_t contentBytes = 0;
+    struct Code {
+        size_t kindAt, bytesAt, size;
+    };
+    std::vector<Code> code; // the x86 files in the list
     for (const PackSource& source : sources) {
+        const size_t kindAt = list.size();
         list += static_cast<char>(source.kind);
         PutLittleEndian(list, source.path.size(), 2);
         list += source.path;
@@ -118,20 +136,31 @@ void WriteRuntimePack(const std::vector<PackSource>& sources, const std::string&
             continue;
         const std::string bytes = ReadFileBytes(source.sourceFile);
         PutLittleEndian(list, bytes.size(), 8);
+        if (IsX86Code(bytes))
+            code.push_back({kindAt, list.size(), bytes.size()});
         list += bytes;
         contentBytes += bytes.size();
     }
     list += 'e';
-    const std::vector<std::string> frames = CompressFrames(list, level, packFile);
+    // The sums are those of the list unfiltered: the digest names the content, however packed.
     std::string table;
     std::vector<RuntimeFrame> sums;
-    for (size_t i = 0; i < frames.size(); ++i) {
+    const size_t count = (list.size() + kRuntimeFrameBytes - 1) / kRuntimeFrameBytes;
+    for (size_t i = 0; i < count; ++i) {
         const size_t start = i * kRuntimeFrameBytes;
         const size_t length = std::min<size_t>(kRuntimeFrameBytes, list.size() - start);
-        sums.push_back({0, frames[i].size(), length, Sha256(list.data() + start, length)});
+        sums.push_back({0, 0, length, Sha256(list.data() + start, length)});
+    }
+    for (const Code& file : code) {
+        list[file.kindAt] = static_cast<char>(std::toupper(list[file.kindAt]));
+        BranchFilter(BranchFilter::Direction::Encode)
+            .Filter(reinterpret_cast<unsigned char*>(list.data() + file.bytesAt), file.size, true);
+    }
+    const std::vector<std::string> frames = CompressFrames(list, level, packFile);
+    for (size_t i = 0; i < frames.size(); ++i) {
         PutLittleEndian(table, frames[i].size(), 8);
-        PutLittleEndian(table, length, 8);
-        table += sums.back().sum;
+        PutLittleEndian(table, sums[i].contentBytes, 8);
+        table += sums[i].sum;
     }
     std::string header(kRuntimePackMagic, sizeof kRuntimePackMagic);
     const std::string digest = RuntimeContentDigest(sums);

@@ -11,7 +11,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 all="archive extraction stub config settings page_filter line_cipher page_origins page_text
-  page_references x11_setup"
+  page_references x11_setup branch_filter"
 which=${1:-all}
 seconds=${2:-60}
 case " all $all " in

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kNames[] = {"QT_PLUGIN_PATH",          "QT_QPA_PLATFORM_PLUGIN_PATH",
                                   "QTWEBENGINEPROCESS_PATH", "QTWEBENGINE_RESOURCES_PATH",
                                   "QML2_IMPORT_PATH",        "QT_QPA_PLATFORM",
-                                  "QT_SCALE_FACTOR"};
+                                  "QT_SCALE_FACTOR",         "SDL_AUDIO_RESAMPLING_MODE"};
 
 struct Case {
     std::vector<std::pair<const char*, const char*>> desktop;
@@ -28,7 +28,8 @@ TEST(ForeignQt, IsShutOutAndComesBackForTheDesktop) {
           {"QTWEBENGINEPROCESS_PATH", "/usr/lib/qt6/libexec/QtWebEngineProcess"},
           {"QTWEBENGINE_RESOURCES_PATH", "/usr/share/qt6/resources"},
           {"QML2_IMPORT_PATH", "/usr/lib/qt6/qml"},
-          {"QT_SCALE_FACTOR", "2"}},
+          {"QT_SCALE_FACTOR", "2"},
+          {"SDL_AUDIO_RESAMPLING_MODE", "best"}},
          {{"QT_SCALE_FACTOR", "2"}}}, // the reader's choice of size stays
         {{{"QT_QPA_PLATFORM", "wayland"}}, {{"QT_QPA_PLATFORM", "xcb"}}},
         {{{"QT_QPA_PLATFORM", "wayland;xcb"}}, {{"QT_QPA_PLATFORM", "xcb"}}},

@@ -286,6 +286,12 @@ TEST_F(PortableRuntime, BadPacksAreRefusedAndLeaveNothing) {
              return flipByte(book, book.size - 1);
          },
          "compressed data is damaged"},
+        {"files' bytes damaged",
+         [&] {
+             const Book book = WriteBook(dir, good);
+             return flipByte(book, book.size - 12);
+         },
+         "compressed data is damaged"},
         {"path going up",
          [&] {
              return withEntries({{Kind::File, "../escaped", file}});
