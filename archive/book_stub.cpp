@@ -2,11 +2,11 @@
 
 #include "descriptor.h"
 #include "files.h"
+#include "sha256.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,7 +18,7 @@ namespace {
 constexpr char kMagic[] = "Paginor stub 2\n\n";
 constexpr size_t kMagicSize = sizeof kMagic - 1;
 static_assert(kMagicSize + 2 * sizeof(uint64_t) + kStubDigestSize == kStubHeaderSize);
-static_assert(SHA256_DIGEST_SIZE == kStubDigestSize);
+static_assert(kSha256Size == kStubDigestSize);
 
 uint64_t Little(const unsigned char* p, int bytes) {
     uint64_t value = 0;
@@ -100,7 +100,7 @@ enum class Fed { Whole, CutShort, Failed };
 
 // Feeds `length` bytes of `fd` from `offset` on to the digest, and writes them to `to` as well
 // unless it is -1. Failed leaves errno as the failing call set it.
-Fed Feed(int fd, uint64_t offset, uint64_t length, StubDigest& digest, int to = -1) {
+Fed Feed(int fd, uint64_t offset, uint64_t length, Sha256Digest& digest, int to = -1) {
     std::vector<unsigned char> block(std::min<uint64_t>(length, 1 << 18));
     while (length > 0) {
         const long n =
@@ -121,7 +121,7 @@ Fed Feed(int fd, uint64_t offset, uint64_t length, StubDigest& digest, int to = 
 // The stub of `fd` at `offset` against its digest; the viewer's bytes go to `to` as well.
 // Nothing when a read or a write failed, with errno as that call set it.
 std::optional<StubProblem> Check(int fd, uint64_t offset, const BookStub& stub, int to = -1) {
-    StubDigest digest;
+    Sha256Digest digest;
     Fed fed = Feed(fd, offset, stub.launcherSize, digest);
     if (fed == Fed::Whole) {
         const std::string start = StubHeaderStart(stub.viewerSize, stub.runtimeSize);
@@ -139,28 +139,6 @@ std::optional<StubProblem> Check(int fd, uint64_t offset, const BookStub& stub, 
 
 } // namespace
 
-// Nettle uses the processor's SHA instructions where it has them, also linked statically: the
-// launcher checks its whole stub at every start.
-struct StubDigest::State {
-    sha256_ctx context;
-};
-
-StubDigest::StubDigest() : state_(std::make_unique<State>()) {
-    sha256_init(&state_->context);
-}
-
-StubDigest::~StubDigest() = default;
-
-void StubDigest::Add(const void* data, size_t size) {
-    sha256_update(&state_->context, size, static_cast<const uint8_t*>(data));
-}
-
-std::string StubDigest::Finish() {
-    std::string sum(kStubDigestSize, '\0');
-    sha256_digest(&state_->context, kStubDigestSize, reinterpret_cast<uint8_t*>(sum.data()));
-    return sum;
-}
-
 std::string StubHeaderStart(uint64_t viewerSize, uint64_t runtimeSize) {
     std::string header(kMagic, kMagicSize);
     PutLittle(header, viewerSize);
@@ -170,7 +148,7 @@ std::string StubHeaderStart(uint64_t viewerSize, uint64_t runtimeSize) {
 
 std::string ViewerStub(const std::string& launcher, const std::string& viewer) {
     const std::string start = StubHeaderStart(viewer.size(), 0);
-    StubDigest digest;
+    Sha256Digest digest;
     digest.Add(launcher.data(), launcher.size());
     digest.Add(start.data(), start.size());
     digest.Add(viewer.data(), viewer.size());

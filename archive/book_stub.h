@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,24 +29,6 @@ struct BookStub {
     uint64_t RuntimeOffset() const { return ViewerOffset() + viewerSize; }
     // Where the archive begins, or would.
     uint64_t End() const { return RuntimeOffset() + runtimeSize; }
-};
-
-// The SHA-256 a stub's header ends with, fed in the stub's order: the launcher, the header up to
-// its digest (StubHeaderStart), and the viewer or the runtime.
-class StubDigest {
-public:
-    StubDigest();
-    ~StubDigest();
-    StubDigest(const StubDigest&) = delete;
-    StubDigest& operator=(const StubDigest&) = delete;
-
-    void Add(const void* data, size_t size);
-    // kStubDigestSize bytes; once.
-    std::string Finish();
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
 };
 
 // The header up to its digest: the magic and the two sizes.

@@ -2,11 +2,11 @@
 
 #include "archive_directory.h"
 #include "files.h"
+#include "sha256.h"
 #include "text.h"
 
 #include <climits>
 #include <cstdlib>
-#include <sha2.h>
 #include <sys/stat.h>
 
 namespace paginor {
@@ -18,16 +18,13 @@ std::string BookDigest(const std::string& bookFile) {
         ReadArchiveDirectory(file.get(), static_cast<uint64_t>(info.st_size), 0);
     if (directory.state != ArchiveDirectory::State::Read || directory.entries.empty())
         return {};
-    SHA2_CTX hash;
-    SHA256Init(&hash);
+    Sha256Digest hash;
     for (const DirectoryEntry& entry : directory.entries) {
         const std::string record = entry.name + '\0' + std::to_string(entry.size) + '\0' +
                                    std::to_string(entry.crc) + '\0';
-        SHA256Update(&hash, reinterpret_cast<const uint8_t*>(record.data()), record.size());
+        hash.Add(record.data(), record.size());
     }
-    unsigned char sum[SHA256_DIGEST_LENGTH];
-    SHA256Final(sum, &hash);
-    return HexText(std::string_view(reinterpret_cast<const char*>(sum), 16));
+    return HexText(hash.Finish().substr(0, 16));
 }
 
 std::string BookIdentity(const std::string& bookFile, std::string* digest) {

@@ -3,6 +3,7 @@
 #include "book_stub.h"
 #include "descriptor.h"
 #include "files.h"
+#include "sha256.h"
 #include "signatures.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 // Copies `length` bytes of `from` from `offset` on into `to`, and into `digest` when given;
 // FileError when `from` ends first.
 void CopyPart(int from, const std::string& fromName, uint64_t offset, uint64_t length, int to,
-              const std::string& toName, StubDigest* digest = nullptr) {
+              const std::string& toName, Sha256Digest* digest = nullptr) {
     std::vector<char> block(1 << 20);
     while (length > 0) {
         const long n =
@@ -71,7 +72,7 @@ void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
                             StubProblemText(problem));
         const Descriptor runtime = OpenRegularFile(runtimeFile);
         const uint64_t runtimeSize = FileSize(runtime.get(), runtimeFile);
-        StubDigest digest;
+        Sha256Digest digest;
         CopyPart(compiler.get(), compilerFile, start, stub->launcherSize, target.fd(),
                  target.path(), &digest);
         const std::string header = StubHeaderStart(0, runtimeSize);

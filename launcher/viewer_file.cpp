@@ -2,7 +2,7 @@
 
 #include "files.h"
 #include "portable_runtime.h"
-#include "runtime_pack.h"
+#include "sha256.h"
 #include "system_dirs.h"
 #include "text.h"
 

@@ -3,6 +3,7 @@
 #include "branch_filter.h"
 #include "descriptor.h"
 #include "files.h"
+#include "sha256.h"
 #include "text.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sha2.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -216,15 +216,6 @@ template <typename Number> Number ReadNumber(FrameStream& stream) {
 }
 
 } // namespace
-
-std::string Sha256(const void* bytes, size_t size) {
-    SHA2_CTX context;
-    SHA256Init(&context);
-    SHA256Update(&context, static_cast<const uint8_t*>(bytes), size);
-    std::string sum(SHA256_DIGEST_LENGTH, '\0');
-    SHA256Final(reinterpret_cast<uint8_t*>(sum.data()), &context);
-    return sum;
-}
 
 std::string RuntimeContentDigest(const std::vector<RuntimeFrame>& frames) {
     std::string table;

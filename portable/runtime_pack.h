@@ -55,9 +55,6 @@ struct RuntimeEntry {
     uint64_t size; // 0 for folders
 };
 
-// The SHA-256 of the bytes, as 32 bytes.
-std::string Sha256(const void* bytes, size_t size);
-
 // The digest of a frame table (see above), 64 lowercase hex digits.
 std::string RuntimeContentDigest(const std::vector<RuntimeFrame>& frames);
 

@@ -3,6 +3,7 @@
 #include "branch_filter.h"
 #include "descriptor.h"
 #include "files.h"
+#include "sha256.h"
 
 #include <algorithm>
 #include <atomic>

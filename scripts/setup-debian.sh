@@ -8,7 +8,7 @@ packages="
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   qt6-pdf-dev
-  zlib1g-dev libdeflate-dev libzstd-dev libmd-dev nettle-dev libgtest-dev patchelf icu-devtools
+  zlib1g-dev libdeflate-dev libzstd-dev nettle-dev libgtest-dev patchelf icu-devtools
   libxkbcommon-dev xkb-data
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   fonts-dejavu-core
