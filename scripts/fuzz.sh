@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-fuzz/ and runs each for SECONDS (default 60), starting from the seeds made from the
-# sample book and the inputs that earlier runs kept in build-fuzz/corpus/TARGET.
+# into build-fuzz/ and runs each for SECONDS (default 60), as many at once as there are cores,
+# starting from the seeds made from the sample book and the inputs that earlier runs kept in
+# build-fuzz/corpus/TARGET.
 #
 #     scripts/fuzz.sh [all|TARGET] [SECONDS]    (TARGET: one of $all below)
 #
@@ -39,25 +40,49 @@ trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT TERM
 mkdir -p build-fuzz/logs
 
-faulty=""
-for target in $targets; do
+# One target's run; what it found goes to $scratch/TARGET.verdict, a fault marks TARGET.fault.
+fuzz_target() {
+  target=$1
   corpus=build-fuzz/corpus/$target
   findings=build-fuzz/findings/$target
   log=build-fuzz/logs/$target.log
   mkdir -p "$corpus" "$findings"
-  echo "Fuzzing $target for $seconds s from build-fuzz/fuzz-seeds/$target and $corpus"
   if TMPDIR=$scratch "build-fuzz/bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" \
     "build-fuzz/fuzz-seeds/$target" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     edges=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d ' ' -f 2)
-    echo "  $target: no fault in ${runs:-?} inputs (${edges:-?} code edges covered)"
+    echo "  $target: no fault in ${runs:-?} inputs (${edges:-?} code edges covered)" \
+      >"$scratch/$target.verdict"
   else
-    faulty="$faulty $target"
-    echo "  $target: FAULT. The fuzzer's report (all of it in $log):"
-    grep -v '^#[0-9]' "$log" | tail -n 60 | sed 's/^/    /'
-    sed -n 's/.*Test unit written to \(.*\)/  Reproduce with: build-fuzz\/bin\/'"$target"'_fuzzer \1/p' "$log"
+    touch "$scratch/$target.fault"
+    {
+      echo "  $target: FAULT. The fuzzer's report (all of it in $log):"
+      grep -v '^#[0-9]' "$log" | tail -n 60 | sed 's/^/    /'
+      sed -n 's/.*Test unit written to \(.*\)/  Reproduce with: build-fuzz\/bin\/'"$target"'_fuzzer \1/p' "$log"
+    } >"$scratch/$target.verdict"
   fi
+}
+
+# As many targets at once as there are cores; each target's verdict is told in turn.
+cores=$(nproc)
+faulty=""
+set -- $targets
+while [ $# -gt 0 ]; do
+  batch=""
+  while [ $# -gt 0 ] && [ $(echo $batch | wc -w) -lt "$cores" ]; do
+    batch="$batch $1"
+    shift
+  done
+  for target in $batch; do
+    echo "Fuzzing $target for $seconds s from build-fuzz/fuzz-seeds/$target and build-fuzz/corpus/$target"
+    fuzz_target "$target" &
+  done
+  wait
+  for target in $batch; do
+    cat "$scratch/$target.verdict"
+    if [ -e "$scratch/$target.fault" ]; then faulty="$faulty $target"; fi
+  done
 done
 
 if [ -n "$faulty" ]; then
