@@ -1,8 +1,10 @@
 #!/bin/sh
-# gather_runtime.sh VIEWER_IMAGE XKB_DATA_ROOT FOLDER MIDI_FOLDER: gathers from this machine's
-# packages what the viewer needs on a Debian 12 or newer desktop without Qt, WebEngine, SDL2 or
-# ICU into MIDI_FOLDER, for books that hold MIDI music, and the same without what only MIDI music
-# needs into FOLDER, for all others (see the end):
+# gather_runtime.sh VIEWER_IMAGE XKB_DATA_ROOT FOLDER MIDI_FOLDER SOUND_LIBRARY: gathers from this
+# machine's packages what the viewer needs on a Debian 12 or newer desktop without Qt, WebEngine,
+# SDL2 or ICU into MIDI_FOLDER, for books that hold MIDI music, and the same without what only
+# MIDI music needs into FOLDER, for all others (see the end). SOUND_LIBRARY (SDL_mixer's file) is
+# one the viewer loads by its name when it first plays a sound, which its own list of libraries
+# does not name:
 #   bin/browser            the viewer, which loads lib/XKB_DATA_ROOT (the build's
 #                          libpaginor-xkb-data-root.so) first
 #   libexec/               QtWebEngineProcess, Chromium's helper
@@ -25,6 +27,8 @@ viewer=$1
 xkb_data_root=$2
 lean=$3
 out=$4
+sound_library=$5
+sound_soname=$(basename "$sound_library")
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
 
 # Never carried: the C library, the C++ runtime, and what every Debian system has because dpkg
@@ -83,8 +87,12 @@ cp -L /usr/share/sounds/sf2/TimGM6mb.sf2 "$out/share/sounds/sf2/"
 # ldd lists the whole closure of each program and plugin. The printing plugin's own libraries
 # (CUPS, GnuTLS) stay the system's: where CUPS is missing, Qt leaves the plugin out and prints
 # to PDF files only.
-find "$out/bin" "$out/libexec" "$out/plugins" -type f ! -path '*/printsupport/*' |
-  while read -r elf; do ldd "$elf"; done |
+{
+  find "$out/bin" "$out/libexec" "$out/plugins" -type f ! -path '*/printsupport/*' |
+    while read -r elf; do ldd "$elf"; done
+  printf '\t%s => %s (0x0)\n' "$sound_soname" "$sound_library"
+  ldd "$sound_library"
+} |
   awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 } $2 == "=>" && $3 == "not" { print "missing", $1 }' |
   sort -u > "$out/.libs"
 if grep '^missing ' "$out/.libs"; then
@@ -263,6 +271,7 @@ stub "$lean/lib/libfluidsynth.so.3" "$lean/lib/libSDL2_mixer-2.0.so.0"
 while :; do
   needed "$lean"/bin/browser "$lean"/libexec/QtWebEngineProcess "$lean"/lib/*.so* \
     "$lean"/lib/fallback/*/*.so* "$lean"/plugins/*/* > "$lean/.needed"
+  echo "$sound_soname" >> "$lean/.needed"
   unused=$(cd "$lean/lib" && for lib in *.so* fallback/*/*.so*; do
     grep -qxF "$(basename "$lib")" "$lean/.needed" || echo "$lib"
   done)

@@ -87,6 +87,14 @@ TEST_P(PortableBook, WritesItsStartPageWithTheSystemsQtHidden) {
     ASSERT_EQ(::stat(runtimes[0].c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700U);
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+    // The sound library, which the viewer loads only when a sound plays, is carried whole.
+    const test::CommandResult sound =
+        RunCommand(hidden + "ldd " + ShellQuoted(runtimes[0] / "lib" / PAGINOR_SOUND_LIBRARY));
+    EXPECT_EQ(sound.exitCode, 0) << sound.output;
+    EXPECT_EQ(sound.output.find("not found"), std::string::npos) << sound.output;
+    EXPECT_NE(sound.output.find(runtimes[0].string() + "/lib/libSDL2-2.0.so.0"), std::string::npos)
+        << sound.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(MidiMusic, PortableBook, testing::Bool(),
