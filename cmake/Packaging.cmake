@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The viewer loads SDL_mixer by its name when it first plays a sound, which the libraries the
+# programs name do not show; Debian's package carries its soname.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libsdl2-mixer-2.0-0)
 # MIDI page sounds need a General MIDI sound font; Chromium's helper process comes with
 # WebEngine's own dependencies.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS timgm6mb-soundfont)
