@@ -36,6 +36,7 @@ constexpr size_t kStreamBlock = 1 << 18;
 constexpr size_t kMaxJobs = 1024;
 constexpr uint64_t kHeldBytes = 8 << 20;
 constexpr size_t kWakeRun = 8;
+constexpr size_t kWriteRun = 64;
 // libdeflate's level 7 deflates a page of ordinary size as small as zlib's level 9, in half the
 // time of its own level 9; a larger file (a search index, a long table of contents) repeats
 // itself over longer stretches and pays for level 8. Python's documentation gives an archive
@@ -239,15 +240,24 @@ public:
             wake_.notify_all();
     }
 
-    // Returns once the job, the oldest not yet written, is deflated, and counts its deflated
-    // bytes as no longer held. Only the deflater that finishes it wakes this thread.
-    void Take(const Job& job) {
+    // Returns once `first`, the oldest job not yet written, is deflated, and with it a run of
+    // the jobs after it, or as many bytes as may be held, or all there is: waking this thread
+    // for each job would cost more than deflating a small page. Only the deflater that makes
+    // the run wakes it.
+    void AwaitRun(const Job& first) {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!job.done && sleeping_ > 0)
+        if (RunReady(first))
+            return;
+        if (sleeping_ > 0)
             wake_.notify_all(); // for a run shorter than kWakeRun, or held up by the bound
-        awaited_ = &job;
-        done_.wait(lock, [&] { return job.done.load(); });
-        awaited_ = nullptr;
+        awaited_ = &first;
+        finishedSinceAwait_ = 0;
+        done_.wait(lock, [&] { return awaited_ == nullptr; });
+    }
+
+    // Counts the job, deflated, as written: its deflated bytes are no longer held.
+    void Written(const Job& job) {
+        std::unique_lock<std::mutex> lock(mutex_);
         const bool wake = heldBytes_ >= kHeldBytes && sleeping_ > 0 && !queue_.empty();
         heldBytes_ -= job.data.size();
         ++written_;
@@ -275,13 +285,38 @@ private:
         }
     };
 
+    // Under the lock.
+    bool RunReady(const Job& first) const {
+        return first.done && (finishedSinceAwait_ >= kWriteRun || heldBytes_ >= kHeldBytes ||
+                              (queue_.empty() && deflating_ == 0));
+    }
+
     void Work() {
         const Compressors compressors;
         Buffers buffers;
+        std::shared_ptr<Job> finished;
         for (;;) {
             std::shared_ptr<Job> job;
+            bool wakeAdder = false;
             {
+                // One hold of the lock tells the job finished and takes the next.
                 std::unique_lock<std::mutex> lock(mutex_);
+                if (finished) {
+                    heldBytes_ += finished->data.size();
+                    finished->done = true;
+                    finished = nullptr;
+                    --deflating_;
+                    ++finishedSinceAwait_;
+                    if (awaited_ && RunReady(*awaited_)) {
+                        awaited_ = nullptr;
+                        wakeAdder = true;
+                    }
+                }
+                if (wakeAdder) {
+                    lock.unlock();
+                    done_.notify_one();
+                    lock.lock();
+                }
                 ++sleeping_;
                 // The job written next is taken whatever is held: the adding thread waits for it.
                 wake_.wait(lock, [&] {
@@ -293,6 +328,7 @@ private:
                     return;
                 job = std::move(queue_.front());
                 queue_.pop_front();
+                ++deflating_;
             }
             try {
                 if (!compressors.Allocated())
@@ -308,15 +344,7 @@ private:
             }
             job->in = Descriptor();
             buffers.Trim();
-            bool awaited = false;
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                heldBytes_ += job->data.size();
-                job->done = true;
-                awaited = awaited_ == job.get();
-            }
-            if (awaited)
-                done_.notify_one();
+            finished = std::move(job);
         }
     }
 
@@ -469,10 +497,12 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<std::shared_ptr<Job>> queue_;
-    const Job* awaited_ = nullptr; // what the adding thread waits for
-    unsigned sleeping_ = 0;        // deflaters waiting for jobs
-    uint64_t heldBytes_ = 0;       // deflated, not yet written
-    uint64_t written_ = 0;         // jobs taken by the adding thread
+    const Job* awaited_ = nullptr;  // the first of the run the adding thread waits for
+    size_t finishedSinceAwait_ = 0; // jobs deflated since it began to wait
+    unsigned sleeping_ = 0;         // deflaters waiting for jobs
+    unsigned deflating_ = 0;        // jobs taken, not yet deflated
+    uint64_t heldBytes_ = 0;        // deflated, not yet written
+    uint64_t written_ = 0;          // jobs taken by the adding thread
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -552,14 +582,20 @@ void ZipWriter::AddJob(std::shared_ptr<Job> job) {
     deflaters_->Add(std::move(job));
     // What is deflated is written while the deflaters go on; the oldest job is waited for only
     // when too many wait.
-    while (!jobs_.empty() && (jobs_.front()->done || jobs_.size() > kMaxJobs))
+    if (jobs_.size() > kMaxJobs)
+        deflaters_->AwaitRun(*jobs_.front());
+    WriteDeflatedJobs();
+}
+
+void ZipWriter::WriteDeflatedJobs() {
+    while (!jobs_.empty() && jobs_.front()->done)
         WriteNextJob();
 }
 
 void ZipWriter::WriteNextJob() {
     const std::shared_ptr<Job> job = std::move(jobs_.front());
     jobs_.pop_front();
-    deflaters_->Take(*job);
+    deflaters_->Written(*job);
     if (job->error)
         std::rethrow_exception(job->error);
     if (job->gone) {
@@ -600,8 +636,10 @@ void ZipWriter::WriteNextJob() {
 }
 
 std::vector<std::string> ZipWriter::Finish() {
-    while (!jobs_.empty())
-        WriteNextJob();
+    while (!jobs_.empty()) {
+        deflaters_->AwaitRun(*jobs_.front());
+        WriteDeflatedJobs();
+    }
     const uint64_t directoryStart = position_;
     for (const Entry& entry : entries_) {
         std::string header;

@@ -90,7 +90,9 @@ private:
     Entry NewEntry(const std::string& entryName, const std::string& source) const;
     std::shared_ptr<const Descriptor> Folder(const std::string& folder);
     void AddJob(std::shared_ptr<Job> job);
-    // Writes the oldest job once it is deflated.
+    // Writes the oldest jobs as long as they are deflated.
+    void WriteDeflatedJobs();
+    // Writes the oldest job, which is deflated.
     void WriteNextJob();
     void Emit(const void* data, size_t size);
     void Flush();

@@ -71,14 +71,16 @@ bool Contains(std::string_view text, std::string_view part) {
 bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
     if (part.empty())
         return true;
+    // Both letter cases have their skip, so that the loop looks a byte up as it stands.
     std::array<size_t, 256> skip;
     skip.fill(part.size());
     for (size_t i = 0; i + 1 < part.size(); ++i)
-        skip[static_cast<unsigned char>(UpperByte(part[i]))] = part.size() - 1 - i;
+        for (const char c : {UpperByte(part[i]), LowerByte(part[i])})
+            skip[static_cast<unsigned char>(c)] = part.size() - 1 - i;
     // The first byte is compared before the rest: the last byte alone often matches in text.
     const char first = UpperByte(part[0]);
     for (size_t at = 0; at + part.size() <= text.size();
-         at += skip[static_cast<unsigned char>(UpperByte(text[at + part.size() - 1]))])
+         at += skip[static_cast<unsigned char>(text[at + part.size() - 1])])
         if (UpperByte(text[at]) == first &&
             EqualIgnoringAsciiCase(text.substr(at, part.size()), part))
             return true;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
@@ -209,12 +210,17 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files, const E
                     " under the name " + entry.name);
         }
     }
-    std::vector<BookEntry> once;
-    once.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (kept[i])
-            once.push_back(std::move(entries[i]));
-    return once;
+    // The names are looked at no more: the entries kept close up where they stand.
+    size_t end = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!kept[i])
+            continue;
+        if (end != i)
+            entries[end] = std::move(entries[i]);
+        ++end;
+    }
+    entries.resize(end);
+    return entries;
 }
 
 // Where each entry lands when the book is opened; the viewer makes folders lower case, so two
@@ -496,11 +502,15 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (checks.strict && !report.problems.empty())
         return CompileEnd::ProblemsFound;
 
-    DropDuplicates(files);
+    // The list loses its duplicates while the e-book is written: a core would otherwise idle
+    // through each. Leaving early waits for it too.
+    std::future<void> deduplicated =
+        std::async(std::launch::async, [&files] { DropDuplicates(files); });
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
     WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook, runtimeFile);
+    deduplicated.get();
     progress("Done", 1.0);
     report.ebook = ebookFile;
     report.summary.files = entries.size() - gone.size();

@@ -105,20 +105,12 @@ struct AsciiCaseEqual {
 // Looks names up where `files` holds them: the files must stay as they are while it is used.
 class BookIndex {
 public:
+    // The names as they stand and the names in any letter case are indexed side by side, on
+    // two cores: the index is made while the compile has nothing else to do.
     explicit BookIndex(const std::vector<BookFile>& files) {
-        byName_.reserve(files.size());
-        byUpperName_.reserve(files.size());
-        for (size_t i = 0; i < files.size(); ++i) {
-            const std::string_view entry = files[i].entry;
-            byName_.emplace(entry, i);
-            byUpperName_.emplace(entry, i);
-            for (size_t slash = entry.find('/'); slash != std::string::npos;
-                 slash = entry.find('/', slash + 1)) {
-                const std::string_view folder = entry.substr(0, slash + 1);
-                if (folders_.insert(folder).second)
-                    upperFolders_.insert(folder);
-            }
-        }
+        std::thread upper([&] { Fill(files, byUpperName_, upperFolders_); });
+        Fill(files, byName_, folders_);
+        upper.join();
     }
 
     enum class Match { Exact, OtherCase, None };
@@ -143,6 +135,19 @@ public:
     }
 
 private:
+    // The first file of each name and each folder, as the maps tell names apart.
+    template <typename Names, typename Folders>
+    static void Fill(const std::vector<BookFile>& files, Names& names, Folders& folders) {
+        names.reserve(files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string_view entry = files[i].entry;
+            names.emplace(entry, i);
+            for (size_t slash = entry.find('/'); slash != std::string::npos;
+                 slash = entry.find('/', slash + 1))
+                folders.insert(entry.substr(0, slash + 1));
+        }
+    }
+
     std::unordered_map<std::string_view, size_t> byName_;
     // The first of names alike.
     std::unordered_map<std::string_view, size_t, AsciiCaseHash, AsciiCaseEqual> byUpperName_;

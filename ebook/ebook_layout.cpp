@@ -21,6 +21,20 @@ namespace {
 // FileError when `from` ends first.
 void CopyPart(int from, const std::string& fromName, uint64_t offset, uint64_t length, int to,
               const std::string& toName, Sha256Digest* digest = nullptr) {
+    // Bytes that nothing here looks at are copied by the kernel, where the file systems let it:
+    // they need not pass through this process.
+    while (!digest && length > 0) {
+        auto at = static_cast<off_t>(offset);
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, length, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the block below tells why, or copies what the kernel would not
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<uint64_t>(n);
+    }
+    if (length == 0)
+        return;
     std::vector<char> block(1 << 20);
     while (length > 0) {
         const long n =

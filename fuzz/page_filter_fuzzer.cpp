@@ -2,6 +2,7 @@
 // both must show and print alike.
 #include "files.h"
 #include "fuzz_input.h"
+#include "line_cipher.h"
 #include "page_files.h"
 #include "page_filter.h"
 
@@ -28,6 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string enciphered;
     if (EncipherPage(bytes, enciphered) != EncipherResult::Enciphered)
         return 0;
+    std::string lineByLine = std::string(EncipheredHeaderLine) + "\r\n";
+    for (const std::string& line : SplitPageLines(bytes, LineEnds::Any))
+        lineByLine += EncipherLine(line) + "\r\n";
+    fuzz::Expect(enciphered == lineByLine, "a page enciphers as its lines each enciphered");
+    // The compile enciphers a page in the pieces it reads: a split anywhere changes nothing.
+    PageEncipherer pieces;
+    const size_t split = size == 0 ? 0 : data[0] % size;
+    std::string inPieces;
+    pieces.Encipher(std::string_view(bytes).substr(0, split), inPieces);
+    pieces.Encipher(std::string_view(bytes).substr(split), inPieces);
+    pieces.Finish(inPieces);
+    fuzz::Expect(inPieces == enciphered, "a page enciphered in two pieces enciphers as a whole");
     const std::string encipheredPage = fuzz::ScratchPath("enciphered.html");
     ReplaceFileAtomically(encipheredPage, enciphered);
     fuzz::Expect(IsEncipheredPage(encipheredPage), "an enciphered page is known as one");

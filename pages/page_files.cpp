@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace paginor {
 
@@ -60,6 +61,47 @@ constexpr KeyShifts kKey;
 
 unsigned char Enciphered(unsigned char in, size_t column) {
     return static_cast<unsigned char>(255 - in + kKey.shift[column]);
+}
+
+// The key's shifts over and over: a run of a line's bytes from any column takes one stretch of
+// it, which a loop of fixed steps enciphers many bytes at a time.
+struct RepeatedShifts {
+    static constexpr size_t kRepeats = 8;
+    std::array<unsigned char, CipherKeyText.size() * kRepeats> shift{};
+    constexpr RepeatedShifts() {
+        for (size_t i = 0; i < shift.size(); ++i)
+            shift[i] = kKey.shift[i % CipherKeyText.size()];
+    }
+};
+constexpr RepeatedShifts kRepeated;
+
+// Enciphers `length` bytes of one line, the first of them in the key's column `key`, into `to`,
+// and moves `key` past them. 255 - in + shift is shift + ~in, modulo 256.
+void EncipherRun(const char* from, size_t length, size_t& key, char* to) {
+    constexpr size_t kStep = 16;
+    while (length > 0) {
+        const size_t part = std::min(length, kRepeated.shift.size() - key);
+        const unsigned char* shift = kRepeated.shift.data() + key;
+        const auto one = [&](size_t i) {
+            to[i] = static_cast<char>(shift[i] + static_cast<unsigned char>(~from[i]));
+        };
+        size_t i = 0;
+        for (; i + kStep <= part; i += kStep)
+            for (size_t k = i; k < i + kStep; ++k)
+                one(k);
+        for (; i < part; ++i)
+            one(i);
+        from += part;
+        to += part;
+        length -= part;
+        key = (key + part) % CipherKeyText.size();
+    }
+}
+
+// Where `c` is next found in [from, end), or `end`.
+const char* NextOf(const char* from, const char* end, char c) {
+    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+    return found ? static_cast<const char*>(found) : end;
 }
 
 // No byte below this one enciphers to a CR in any column: a piece of such bytes (any ASCII or
@@ -133,31 +175,49 @@ void PageEncipherer::Encipher(std::string_view piece, std::string& out) {
     if (!started_)
         out.append(EncipheredHeaderLine).append("\r\n");
     started_ = true;
-    // Written in place, a line's run of bytes at a time: only line ends need Step. A byte
-    // becomes at most two (a lone LF becomes CR LF).
-    const size_t start = out.size();
-    out.resize(start + 2 * piece.size());
-    char* to = out.data() + start;
-    for (size_t pos = 0; pos < piece.size();) {
-        const char c = piece[pos++];
-        if (c == '\r' || c == '\n') {
-            if (Step(enciphered_, c)) {
-                *to++ = '\r';
-                *to++ = '\n';
+    // A line's run of bytes at a time: only line ends need Step. Written through a block of
+    // its own, since growing `out` first would fill it with bytes only to write them over.
+    out.reserve(out.size() + piece.size() + piece.size() / 16);
+    char block[1 << 14];
+    size_t used = 0;
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    const char* nextCr = NextOf(at, end, '\r');
+    const char* nextLf = NextOf(at, end, '\n');
+    while (at < end) {
+        const char* const lineEnd = std::min(nextCr, nextLf);
+        if (at < lineEnd) {
+            size_t key = enciphered_.key;
+            while (at < lineEnd) {
+                if (used == sizeof block) {
+                    out.append(block, used);
+                    used = 0;
+                }
+                const size_t part =
+                    std::min(static_cast<size_t>(lineEnd - at), sizeof block - used);
+                EncipherRun(at, part, key, block + used);
+                used += part;
+                at += part;
             }
-            continue;
+            enciphered_ = {key, true, false};
         }
-        size_t key = enciphered_.key;
-        for (char next = c;;) {
-            *to++ = static_cast<char>(Enciphered(static_cast<unsigned char>(next), key));
-            key = key + 1 == CipherKeyText.size() ? 0 : key + 1;
-            if (pos == piece.size() || piece[pos] == '\r' || piece[pos] == '\n')
-                break;
-            next = piece[pos++];
+        if (at == end)
+            break;
+        if (Step(enciphered_, *at)) {
+            if (sizeof block - used < 2) {
+                out.append(block, used);
+                used = 0;
+            }
+            block[used++] = '\r';
+            block[used++] = '\n';
         }
-        enciphered_ = {key, true, false};
+        if (at == nextCr)
+            nextCr = NextOf(at + 1, end, '\r');
+        else
+            nextLf = NextOf(at + 1, end, '\n');
+        ++at;
     }
-    out.resize(static_cast<size_t>(to - out.data()));
+    out.append(block, used);
 }
 
 void PageEncipherer::Finish(std::string& out) {

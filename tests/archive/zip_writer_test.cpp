@@ -134,10 +134,12 @@ TEST(ZipWriter, ManyFilesAndOneTooLargeToHoldKeepTheirOrderAndBytes) {
     for (int i = 0; large.size() < (9 << 20); ++i)
         large += std::to_string(i * 2654435761u) + " words of a very long page\n";
     const std::string largeFile = dir.Write("src/page40.html", large);
-    for (int i = 0; i < 80; ++i)
+    // More than may wait to be written at once, so that the writing waits for runs of them.
+    constexpr int kFiles = 2500;
+    for (int i = 0; i < kFiles; ++i)
         writer.AddFile(i == 40 ? largeFile
                                : dir.Write("src/page" + std::to_string(i) + ".html",
-                                           std::string(static_cast<size_t>(i * 97),
+                                           std::string(static_cast<size_t>(i % 80 * 97),
                                                        static_cast<char>('a' + i % 26))),
                        "src/page" + std::to_string(i) + ".html");
     EXPECT_TRUE(writer.Finish().empty());
@@ -149,13 +151,13 @@ z = zipfile.ZipFile(sys.argv[1])
 entries = z.infolist()[1:]
 print(len(entries), all(
     i.filename.endswith('/page%d.html' % k) and z.read(i) == (
-        open(sys.argv[2], 'rb').read() if k == 40 else bytes([97 + k % 26]) * (k * 97))
+        open(sys.argv[2], 'rb').read() if k == 40 else bytes([97 + k % 26]) * (k % 80 * 97))
     for k, i in enumerate(entries)))
 )";
     const test::CommandResult result =
         test::RunCommand("python3 -c " + test::ShellQuoted(script) + " " +
                          test::ShellQuoted(archive) + " " + test::ShellQuoted(largeFile));
-    EXPECT_EQ(result.output, "80 True\n");
+    EXPECT_EQ(result.output, std::to_string(kFiles) + " True\n");
 }
 
 // While a long text is deflated, files that do not shrink behind it come to hold more deflated

@@ -126,6 +126,37 @@ TEST(PageEncipherer, PiecesGiveTheWholePagesVerdict) {
     }
 }
 
+// The compile enciphers a page in the pieces it reads it in: lines and line ends split
+// anywhere, and lines longer than the key or than what is enciphered at a time, encipher as
+// the whole page's lines.
+TEST(PageEncipherer, PiecesEncipherAsTheWholePage) {
+    std::string longLine;
+    for (size_t i = 0; i < 40000; ++i)
+        longLine += static_cast<char>(' ' + i * 7 % 90);
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+    };
+    for (const Case& c : {
+             Case{"LongLine", {longLine.substr(0, 17001), longLine.substr(17001) + "\n", "z"}},
+             Case{"CrLfSplit", {"ab\r", "\ncd\r", "\n"}},
+             Case{"LoneCrThenCrLf", {"a\r", "\r\n", "b\n\n"}},
+             Case{"EmptyPieces", {"", "x", "", "y\r"}},
+             Case{"LineGoesOnAcrossPieces", {"<p>one ", "two</p>\n<p>", "three"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        PageEncipherer encipherer;
+        std::string whole;
+        std::string enciphered;
+        for (const std::string& piece : c.pieces) {
+            encipherer.Encipher(piece, enciphered);
+            whole += piece;
+        }
+        encipherer.Finish(enciphered);
+        EXPECT_EQ(enciphered, Enciphered(SplitPageLines(whole, LineEnds::Any)));
+    }
+}
+
 TEST(PageFiles, HeaderMustBeTheWholeFirstLine) {
     test::ScratchDir dir;
     for (const std::string header : {"THIS FILE IS {~ENCRYPTED~} ", "this file is {~encrypted~}"}) {
