@@ -40,7 +40,7 @@ void ViewerWindow::ConnectBrowserKeys() {
     });
     addKeys({QKeySequence(Qt::Key_F3)}, [this] {
         if (CommandOffered(SearchButton, SearchCommand))
-            findBar_->FindNext();
+            PageFinder().FindNext();
     });
     // Ctrl+= is Ctrl+plus without Shift on most keyboards.
     addKeys({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},

@@ -35,18 +35,15 @@ constexpr size_t kLargestContentsPage = 16 << 20;
 } // namespace
 
 QWidget* ViewerWindow::BuildPageArea() {
-    findBar_ = new FindBar(bookPage_, this);
     auto* pageColumn = new QWidget(this);
-    auto* column = new QVBoxLayout(pageColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(pageView_, 1);
-    column->addWidget(findBar_);
+    pageColumn_ = new QVBoxLayout(pageColumn);
+    pageColumn_->setContentsMargins(0, 0, 0, 0);
+    pageColumn_->setSpacing(0);
+    pageColumn_->addWidget(pageView_, 1);
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName("PageSplitter");
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(pageColumn);
-    connect(findBar_, &FindBar::SearchWindowWanted, this, &ViewerWindow::ShowSearchWindow);
 
     panelToggle_ = new QToolButton(buttonPanel_);
     panelToggle_->setObjectName("SidePanelButton");
@@ -64,12 +61,14 @@ QWidget* ViewerWindow::BuildPageArea() {
     };
     addKey(QKeySequence(Qt::Key_F9), [this] { ToggleSidePanel(); });
     addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] {
+        BuildSidePanel();
         if (searchPane_ && SearchAllowed()) {
             ShowPanelPart(searchPane_);
             searchPane_->FocusQuery();
         }
     });
     addKey(QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+        BuildSidePanel();
         if (bookmarksPane_) {
             ShowPanelPart(bookmarksPane_);
             bookmarksPane_->AddCurrentPage();
@@ -77,14 +76,24 @@ QWidget* ViewerWindow::BuildPageArea() {
     });
     addKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
         if (SearchAllowed())
-            findBar_->FindPrevious();
+            PageFinder().FindPrevious();
     });
     connect(bookPage_, &QWebEnginePage::urlChanged, this, &ViewerWindow::FollowShownPage);
     return splitter_;
 }
 
-// Made once the book's folders are known, which the search's locations name.
+// Hidden parts are made after the first page has loaded, so that they do not hold it up.
+void ViewerWindow::BuildHiddenParts() {
+    BuildSidePanel();
+    FillContents();
+    PageFinder();
+}
+
+// Made once the book's folders are known, which the search's locations name; a panel the reader
+// left open is made before the window shows.
 void ViewerWindow::BuildSidePanel() {
+    if (sidePanel_ || bookFolder_.empty())
+        return;
     sidePanel_ = new QTabWidget(this);
     sidePanel_->setObjectName("SidePanel");
     contentsPane_ = new ContentsPane(sidePanel_);
@@ -95,10 +104,11 @@ void ViewerWindow::BuildSidePanel() {
     sidePanel_->addTab(searchPane_, "Search");
     if (!SearchAllowed())
         sidePanel_->setTabVisible(2, false);
+    // Before it joins the splitter, which would show it otherwise.
+    sidePanel_->hide();
     splitter_->insertWidget(0, sidePanel_);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
-    sidePanel_->hide();
 
     connect(contentsPane_, &ContentsPane::EntryChosen, this, [this](const std::string& target) {
         const size_t hash = target.find('#');
@@ -119,12 +129,11 @@ void ViewerWindow::BuildSidePanel() {
             contentsPane_->SetContents(
                 ContentsByFolder(bookSearch_->Index()->Pages(), bookFolder_));
     });
-    connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::FillContents,
-            Qt::SingleShotConnection);
-    // Kept at each page as well as at the end, which a killed run never reaches.
-    connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::KeepPlace);
 
     bookmarksPane_->SetBookmarks(place_.bookmarks);
+    // The page may have shown before the panel was made.
+    if (!shownPage_.empty())
+        contentsPane_->ShowPage(shownPage_);
     // Parts are kept by their object names.
     for (int part = 0; part < sidePanel_->count(); ++part)
         if (place_.panelPart == sidePanel_->widget(part)->objectName().toStdString() &&
@@ -139,6 +148,7 @@ void ViewerWindow::BuildSidePanel() {
 }
 
 void ViewerWindow::ToggleSidePanel() {
+    BuildSidePanel();
     if (!sidePanel_)
         return;
     const bool show = sidePanel_->isHidden();
@@ -197,9 +207,18 @@ void ViewerWindow::FollowShownPage(const QUrl& url) {
         contentsPane_->ShowPage(shownPage_);
 }
 
+FindBar& ViewerWindow::PageFinder() {
+    if (!findBar_) {
+        findBar_ = new FindBar(bookPage_, this);
+        pageColumn_->addWidget(findBar_);
+        connect(findBar_, &FindBar::SearchWindowWanted, this, &ViewerWindow::ShowSearchWindow);
+    }
+    return *findBar_;
+}
+
 void ViewerWindow::ShowFindBar() {
     if (SearchAllowed())
-        findBar_->Open();
+        PageFinder().Open();
 }
 
 void ViewerWindow::ShowSearchResult(const std::string& page, const QString& firstHit) {
@@ -207,8 +226,8 @@ void ViewerWindow::ShowSearchResult(const std::string& page, const QString& firs
         connect(
             bookPage_, &QWebEnginePage::loadFinished, this,
             [this, firstHit] {
-                findBar_->show();
-                findBar_->FindText(firstHit);
+                PageFinder().show();
+                PageFinder().FindText(firstHit);
             },
             Qt::SingleShotConnection);
     LoadPageFile(page);

@@ -286,6 +286,8 @@ void ViewerWindow::RunStartUp() {
         if (passwordFailed_ || bookRefused_)
             return;
         LoadPlace();
+        // Kept at each page as well as at the end, which a killed run never reaches.
+        connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::KeepPlace);
         StartSounds();
         LoadButtonPictures();
 
@@ -300,7 +302,8 @@ void ViewerWindow::RunStartUp() {
         bookScheme_->SetServerRoot(rootDir_);
         bookFolder_ = rootDir_;
         ShowLogo();
-        BuildSidePanel();
+        if (place_.panelShown)
+            BuildSidePanel();
 
         const bool commandLineFileFound =
             start_.commandLineFile && FindUnpacked(*start_.commandLineFile);
@@ -322,6 +325,9 @@ void ViewerWindow::RunStartUp() {
         homeFile_ = currentFile_;
         currentExtension_ = UpperExtension(currentFile_);
         TakeUpKeptPage();
+        if (!start_.onePage)
+            connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::BuildHiddenParts,
+                    Qt::SingleShotConnection);
 
         if (const std::optional<std::string> file = FindUnpacked(currentFile_)) {
             // The index reads every page, and the rest of the book is unpacked for it: both

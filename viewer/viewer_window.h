@@ -27,6 +27,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 class QUrl;
 class QWebEnginePage;
@@ -114,6 +115,8 @@ signals:
     // The side panel, the find bar and the reader's place (reader_panels.cpp,
     // reader_place.cpp).
 public:
+    // The side panel and the find bar are made once the first page has loaded or when first
+    // asked for; none before then.
     QTabWidget* SidePanel() const { return sidePanel_; }
     ContentsPane* Contents() const { return contentsPane_; }
     BookmarksPane* Bookmarks() const { return bookmarksPane_; }
@@ -129,7 +132,9 @@ public:
 
 private:
     QWidget* BuildPageArea();
+    void BuildHiddenParts();
     void BuildSidePanel();
+    FindBar& PageFinder();
     void FillContents();
     void FollowShownPage(const QUrl& url);
     void ShowFindBar();
@@ -144,6 +149,8 @@ private:
     void PlaceKeptWindow();
 
     QSplitter* splitter_ = nullptr;
+    // The page display and, once made, the find bar below it.
+    QVBoxLayout* pageColumn_ = nullptr;
     QTabWidget* sidePanel_ = nullptr;
     ContentsPane* contentsPane_ = nullptr;
     BookmarksPane* bookmarksPane_ = nullptr;

@@ -125,6 +125,7 @@ TEST(SearchTheBook, AnswersTextTypedBeforeTheIndexIsReadyAndReadsAPageTheReaderO
     form.show();
 
     // The first page has not shown yet, so the index is not ready; nothing here lets it be.
+    form.findChild<QAbstractButton*>("ExplorerButton5")->click();
     form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     search.findChild<QPushButton*>("Button4")->click();
     search.findChild<QLineEdit*>("Edit1")->setText("harbour");
@@ -157,6 +158,7 @@ TEST(SearchTheBook, WaitsForTheRestOfTheBookUnpackedBehindTheFirstPage) {
     SearchWindow search(form, dialogs);
 
     // Asked for before the first page has shown, when only it is unpacked.
+    form.findChild<QAbstractButton*>("ExplorerButton5")->click();
     form.findChild<QAbstractButton*>("FindBarSearchWindow")->click();
     search.findChild<QPushButton*>("Button4")->click();
     EXPECT_TRUE(Search(search, "lighthouse", 1));
