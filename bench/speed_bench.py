@@ -502,8 +502,11 @@ def main():
         bench.compile_step(corpora)
     if "report" in steps:
         bench.report_step(corpora)
+    # A book made by an older build carries an older viewer: it would be measured, not this one.
+    built = max(os.path.getmtime(os.path.join(bench.bin, program))
+                for program in ("bindwork", "browser"))
     for corpus in set(corpora + (["one"] if {"open", "export"} & set(steps) else [])):
-        if not os.path.exists(bench.book(corpus)):
+        if not os.path.exists(bench.book(corpus)) or os.path.getmtime(bench.book(corpus)) < built:
             bench.compile(corpus, False)
     if "list" in steps:
         bench.list_step(corpora)
