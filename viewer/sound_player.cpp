@@ -132,10 +132,11 @@ const Mixer* OpenAudio() {
 
 } // namespace
 
-// What the player's owner asks for, and the thread that alone calls SDL and does it, newest
-// wishes first: a page sound replaced before it began never plays.
+// What the player's owner asks for, and the thread that does it, the newest wish first: a page
+// sound replaced before it began never plays. The owner calls SDL only to learn whether the
+// music still plays, once the thread has started it.
 struct SoundPlayer::Worker {
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable asked;
     // The owner's side.
     std::string musicFile;   // empty: silence
