@@ -110,8 +110,9 @@ QString ViewerWindow::LinkTarget(const QUrl& link) const {
     return shown;
 }
 
-// The sound system takes a while to open (SDL tries one output after another): it opens once the
-// first page is on screen rather than before, or at once when something is to be heard first.
+// The sound system takes a while to open (SDL tries one output after another): on the player's
+// own thread, begun once the first page is on screen so as not to compete with it, or at once
+// when something is to be heard first.
 void ViewerWindow::StartSounds() {
     if (start_.sounds)
         connect(bookPage_, &QWebEnginePage::loadFinished, this, &ViewerWindow::Sounds,

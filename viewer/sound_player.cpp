@@ -4,11 +4,17 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <condition_variable>
+#include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace paginor {
@@ -97,26 +103,20 @@ const Mixer* LoadMixer() {
     return loaded;
 }
 
-} // namespace
-
-struct SoundPlayer::Audio {
-    const Mixer& mix;
-    Mix_Music* music = nullptr;
-    Mix_Chunk* click = nullptr;
-};
-
-SoundPlayer::SoundPlayer() : audio_(nullptr) {
+// The audio device with the mixer's settings and the first sound font there is; null where
+// there is no sound.
+const Mixer* OpenAudio() {
     const Mixer* mix = LoadMixer();
     if (!mix)
-        return;
+        return nullptr;
     // SDL would otherwise take SIGINT and SIGTERM for quit events of its own that nobody reads,
     // and the program would no longer end on them.
     mix->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (mix->initSubSystem(SDL_INIT_AUDIO) != 0)
-        return;
+        return nullptr;
     if (mix->openAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         mix->quitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return nullptr;
     }
     mix->init(MIX_INIT_MID);
     std::vector<std::string> fonts(std::begin(kSoundFonts), std::end(kSoundFonts));
@@ -127,58 +127,140 @@ SoundPlayer::SoundPlayer() : audio_(nullptr) {
             break;
         }
     mix->allocateChannels(1);
-    audio_ = new Audio{*mix};
+    return mix;
+}
+
+} // namespace
+
+// What the player's owner asks for, and the thread that does it, the newest wish first: a page
+// sound replaced before it began never plays. The owner calls SDL only to learn whether the
+// music still plays, once the thread has started it.
+struct SoundPlayer::Worker {
+    std::mutex mutex;
+    std::condition_variable asked;
+    // The owner's side.
+    std::string musicFile;   // empty: silence
+    uint64_t musicAsked = 0; // Play and Close, counted
+    std::optional<std::string> newClick;
+    bool clickAsked = false;
+    bool stopping = false;
+    // The thread's side.
+    const Mixer* mix = nullptr;
+    uint64_t musicDone = 0;
+    bool musicStarted = false;
+    std::thread thread;
+
+    template <typename Change> void Ask(Change change) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            change();
+        }
+        asked.notify_one();
+    }
+
+    void Run();
+};
+
+void SoundPlayer::Worker::Run() {
+    const Mixer* const opened = OpenAudio();
+    Mix_Music* music = nullptr;
+    Mix_Chunk* click = nullptr;
+    std::unique_lock<std::mutex> lock(mutex);
+    mix = opened;
+    for (;;) {
+        asked.wait(
+            lock, [this] { return stopping || musicDone != musicAsked || newClick || clickAsked; });
+        if (stopping)
+            break;
+        const uint64_t musicNow = musicAsked;
+        const bool replaceMusic = musicNow != musicDone;
+        const std::string file = replaceMusic ? musicFile : "";
+        const std::optional<std::string> clickBytes = std::exchange(newClick, std::nullopt);
+        const bool playClick = std::exchange(clickAsked, false);
+        lock.unlock();
+        if (opened && replaceMusic) {
+            if (music) {
+                opened->haltMusic();
+                opened->freeMusic(music);
+                music = nullptr;
+            }
+            if (!file.empty())
+                music = opened->loadMus(file.c_str());
+            if (music && opened->playMusic(music, 0) != 0) {
+                opened->freeMusic(music);
+                music = nullptr;
+            }
+        }
+        if (opened && clickBytes) {
+            opened->haltChannel(kClickChannel);
+            if (click)
+                opened->freeChunk(click);
+            click = opened->loadWavRw(
+                opened->rwFromConstMem(clickBytes->data(), static_cast<int>(clickBytes->size())),
+                1);
+        }
+        if (opened && playClick && click)
+            opened->playChannel(kClickChannel, click, 0);
+        lock.lock();
+        if (replaceMusic) {
+            musicDone = musicNow;
+            musicStarted = music != nullptr;
+        }
+    }
+    lock.unlock();
+    if (!opened)
+        return;
+    if (music) {
+        opened->haltMusic();
+        opened->freeMusic(music);
+    }
+    opened->haltChannel(kClickChannel);
+    if (click)
+        opened->freeChunk(click);
+    opened->closeAudio();
+    opened->quit();
+    opened->quitSubSystem(SDL_INIT_AUDIO);
+}
+
+SoundPlayer::SoundPlayer() : worker_(std::make_unique<Worker>()) {
+    worker_->thread = std::thread(&Worker::Run, worker_.get());
 }
 
 SoundPlayer::~SoundPlayer() {
-    if (!audio_)
-        return;
-    Close();
-    const Mixer& mix = audio_->mix;
-    mix.haltChannel(kClickChannel);
-    if (audio_->click)
-        mix.freeChunk(audio_->click);
-    delete audio_;
-    mix.closeAudio();
-    mix.quit();
-    mix.quitSubSystem(SDL_INIT_AUDIO);
+    worker_->Ask([this] { worker_->stopping = true; });
+    worker_->thread.join();
 }
 
 void SoundPlayer::Play(const std::string& file) {
-    Close();
-    if (!audio_ || !FileExists(file))
-        return;
-    audio_->music = audio_->mix.loadMus(file.c_str());
-    if (audio_->music && audio_->mix.playMusic(audio_->music, 0) != 0)
-        Close();
+    const bool exists = FileExists(file);
+    worker_->Ask([&] {
+        worker_->musicFile = exists ? file : "";
+        ++worker_->musicAsked;
+    });
 }
 
 void SoundPlayer::Close() {
-    if (!audio_ || !audio_->music)
-        return;
-    audio_->mix.haltMusic();
-    audio_->mix.freeMusic(audio_->music);
-    audio_->music = nullptr;
+    worker_->Ask([this] {
+        worker_->musicFile.clear();
+        ++worker_->musicAsked;
+    });
 }
 
 bool SoundPlayer::Playing() const {
-    return audio_ && audio_->music && audio_->mix.playingMusic();
+    const std::lock_guard<std::mutex> lock(worker_->mutex);
+    if (worker_->musicFile.empty())
+        return false;
+    if (worker_->musicDone != worker_->musicAsked)
+        return true;
+    return worker_->musicStarted && worker_->mix->playingMusic();
 }
 
 void SoundPlayer::SetClick(const std::string& wavBytes) {
-    if (!audio_)
-        return;
-    const Mixer& mix = audio_->mix;
-    mix.haltChannel(kClickChannel);
-    if (audio_->click)
-        mix.freeChunk(audio_->click);
-    audio_->click =
-        mix.loadWavRw(mix.rwFromConstMem(wavBytes.data(), static_cast<int>(wavBytes.size())), 1);
+    worker_->Ask([&] { worker_->newClick = wavBytes; });
 }
 
 void SoundPlayer::PlayClick() {
-    if (audio_ && audio_->click)
-        audio_->mix.playChannel(kClickChannel, audio_->click, 0);
+    worker_->Ask([this] { worker_->clickAsked = true; });
 }
 
 } // namespace paginor

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPalette>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,14 +160,26 @@ void ViewerWindow::BuildWindow() {
     bookPage_ = new BookPage(
         profile_, bookScheme_,
         [this](const QUrl& url, bool clicked) { return FollowLink(url, clicked); }, pageView_);
-    bookPage_->setBackgroundColor(kDefaultBackground);
+    // The silver is the view's own, behind a transparent page: a page coloured silver came out
+    // the window's grey now and then on a busy machine after a load that changed the renderer,
+    // and stayed so. Transparent is also what Chromium falls back to whenever it has not caught
+    // up, so that it can only end right.
+    QPalette silver = pageView_->palette();
+    silver.setColor(QPalette::Window, kDefaultBackground);
+    pageView_->setPalette(silver);
+    pageView_->setAutoFillBackground(true);
+    bookPage_->setBackgroundColor(Qt::transparent);
     // Chromium makes the page a new view for some loads (Home, Open, a drop...), which paints
-    // white and does not have the keyboard: each load gets the colour again (which the page
-    // takes only when it changes), and the keyboard, so that Page Down, Space and the arrows
-    // move the page at once.
-    connect(bookPage_, &QWebEnginePage::loadFinished, this, [this] {
-        bookPage_->setBackgroundColor(Qt::transparent);
+    // white until it is told again (the page tells it only of a change): as soon as a new
+    // renderer takes over, and at the end of each load. The load also gives the view the
+    // keyboard, so that Page Down, Space and the arrows move the page at once.
+    const auto transparentAgain = [this] {
         bookPage_->setBackgroundColor(kDefaultBackground);
+        bookPage_->setBackgroundColor(Qt::transparent);
+    };
+    connect(bookPage_, &QWebEnginePage::renderProcessPidChanged, this, transparentAgain);
+    connect(bookPage_, &QWebEnginePage::loadFinished, this, [this, transparentAgain] {
+        transparentAgain();
         pageView_->setFocus();
     });
     bookPage_->settings()->setFontFamily(QWebEngineSettings::StandardFont, "Times New Roman");

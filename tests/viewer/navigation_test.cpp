@@ -613,8 +613,13 @@ TEST_P(ViewerClickSound, PlaysForPanelButtonsAndLinksOnly) {
     QTest::qWait(200);
     ASSERT_FALSE(test::HeardSomething(dir / "samples.raw"));
     c.click(form);
-    QTest::qWait(500);
-    EXPECT_EQ(test::HeardSomething(dir / "samples.raw"), c.heard);
+    // The sound system may still be opening on its thread; the click waits for it.
+    if (c.heard) {
+        EXPECT_TRUE(WaitUntil([&] { return test::HeardSomething(dir / "samples.raw"); }));
+    } else {
+        QTest::qWait(500);
+        EXPECT_FALSE(test::HeardSomething(dir / "samples.raw"));
+    }
 }
 
 void ClickButton(ViewerWindow& form, const char* name) {
