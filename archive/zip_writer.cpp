@@ -169,6 +169,13 @@ std::string FolderOf(const std::string& file) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
 }
 
+Descriptor CreatedFile(const std::string& file) {
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        throw FileErrorFromErrno("Cannot create file", file);
+    return fd;
+}
+
 // A file without a name in `folder`, gone once closed.
 Descriptor UnnamedFile(const std::string& folder) {
     Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -508,11 +515,16 @@ private:
 };
 
 ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
-    : archiveFile_(archiveFile),
-      out_(::open(archiveFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-    if (out_.get() < 0)
-        throw FileErrorFromErrno("Cannot create file", archiveFile);
-    deflaters_ = std::make_unique<Deflaters>(FolderOf(archiveFile));
+    : ZipWriter(CreatedFile(archiveFile), -1, archiveFile, FolderOf(archiveFile), markerTime) {}
+
+ZipWriter::ZipWriter(int out, std::string outName, const std::string& workFolder, time_t markerTime)
+    : ZipWriter(Descriptor(), out, std::move(outName), workFolder, markerTime) {}
+
+ZipWriter::ZipWriter(Descriptor ownOut, int out, std::string outName, const std::string& workFolder,
+                     time_t markerTime)
+    : archiveFile_(std::move(outName)), ownOut_(std::move(ownOut)),
+      out_(out < 0 ? ownOut_.get() : out) {
+    deflaters_ = std::make_unique<Deflaters>(workFolder);
     AddBytes(kMarkerFileName, MarkerContent(), markerTime);
 }
 
@@ -666,7 +678,7 @@ std::vector<std::string> ZipWriter::Finish() {
     zip::Put16(record, 0); // comment
     Emit(record.data(), record.size());
     Flush();
-    if (!out_.Close())
+    if (ownOut_.get() >= 0 && !ownOut_.Close())
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     return std::move(gone_);
 }
@@ -688,7 +700,7 @@ void ZipWriter::Emit(const void* data, size_t size) {
     position_ += size;
     if (size >= kBlock) {
         Flush();
-        if (!WriteAll(out_.get(), data, size))
+        if (!WriteAll(out_, data, size))
             throw FileErrorFromErrno("Cannot write file", archiveFile_);
         return;
     }
@@ -698,7 +710,7 @@ void ZipWriter::Emit(const void* data, size_t size) {
 }
 
 void ZipWriter::Flush() {
-    if (!WriteAll(out_.get(), pending_.data(), pending_.size()))
+    if (!WriteAll(out_, pending_.data(), pending_.size()))
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     pending_.clear();
 }

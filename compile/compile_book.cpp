@@ -442,6 +442,13 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
 
     const std::vector<BookEntry> entries = BookEntries(files, naming, outsideNamed, report);
+    const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
+    if (settings.portable)
+        RequireRuntime(runtimeFile);
+    // The viewer goes in while the names are checked; the archive follows it. Leaving early
+    // waits for it, before the unfinished book goes.
+    std::future<void> begun =
+        std::async(std::launch::async, [&] { BeginEbook(paths.compilerFile, ebook, runtimeFile); });
     const std::vector<std::string> landed = LandedNames(entries);
     const std::string startPage = TrimSpaces(settings.startPage);
     const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
@@ -459,9 +466,6 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
             bookFiles.push_back({entry.name, entry.file});
         linkCheck.emplace(std::move(bookFiles), start, leftOut);
     }
-    const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
-    if (settings.portable)
-        RequireRuntime(runtimeFile);
 
     uint64_t total = 1;
     time_t newest = 0;
@@ -469,8 +473,9 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         total += entry.size;
         newest = std::max(newest, entry.time);
     }
+    begun.get();
     // The marker and the configuration are dated by the book's files, not by the clock.
-    ZipWriter archive(work.path() + kArchiveFileName, newest);
+    ZipWriter archive(ebook.fd(), ebook.path(), work.path(), newest);
     uint64_t archived = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const BookEntry& entry = entries[i];
@@ -509,7 +514,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
-    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook, runtimeFile);
+    CommitEbook(ebook);
     deduplicated.get();
     progress("Done", 1.0);
     report.ebook = ebookFile;
