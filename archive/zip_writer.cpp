@@ -26,6 +26,8 @@ namespace paginor {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
+// The written part of the archive is handed to the disk in steps of this size.
+constexpr uint64_t kHandOver = 4 << 20;
 // libdeflate deflates only whole buffers, held by each deflater; a larger file is streamed
 // through zlib, so that memory does not grow with the largest file.
 constexpr uint64_t kWholeFileLimit = 4 << 20;
@@ -702,6 +704,7 @@ void ZipWriter::Emit(const void* data, size_t size) {
         Flush();
         if (!WriteAll(out_, data, size))
             throw FileErrorFromErrno("Cannot write file", archiveFile_);
+        HandOver();
         return;
     }
     pending_.append(static_cast<const char*>(data), size);
@@ -713,6 +716,16 @@ void ZipWriter::Flush() {
     if (!WriteAll(out_, pending_.data(), pending_.size()))
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     pending_.clear();
+    HandOver();
+}
+
+void ZipWriter::HandOver() {
+    if (position_ < handedOver_ + kHandOver)
+        return;
+    handedOver_ = position_;
+    // Only a hint: the disk gets what is written while the rest is deflated, and whoever flushes
+    // the file at its end waits for its last part alone.
+    ::sync_file_range(out_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void ZipWriter::CheckEntryLimit(uint64_t size, const std::string& source) {

@@ -102,6 +102,8 @@ private:
     void WriteNextJob();
     void Emit(const void* data, size_t size);
     void Flush();
+    // Starts the writing to disk of what is written, after each few megabytes.
+    void HandOver();
     // The archive's size or offset `value`.
     void CheckLimit(uint64_t value) const;
     // The size of an entry, or of its compressed data, made from `source`.
@@ -112,6 +114,7 @@ private:
     int out_;
     std::string pending_; // bytes not yet written
     uint64_t position_ = 0;
+    uint64_t handedOver_ = 0; // written when the disk was last given the file
     std::vector<Entry> entries_;
     // Added, not yet written, oldest first.
     std::deque<std::shared_ptr<Job>> jobs_;
