@@ -441,7 +441,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
             return CompileEnd::MissingFiles;
     }
 
-    const std::vector<BookEntry> entries = BookEntries(files, naming, outsideNamed, report);
+    std::vector<BookEntry> entries = BookEntries(files, naming, outsideNamed, report);
     const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
     if (settings.portable)
         RequireRuntime(runtimeFile);
@@ -449,7 +449,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     // waits for it, before the unfinished book goes.
     std::future<void> begun =
         std::async(std::launch::async, [&] { BeginEbook(paths.compilerFile, ebook, runtimeFile); });
-    const std::vector<std::string> landed = LandedNames(entries);
+    std::vector<std::string> landed = LandedNames(entries);
     const std::string startPage = TrimSpaces(settings.startPage);
     const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
     if (!start && checks.startPageRequired)
@@ -475,7 +475,7 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     }
     begun.get();
     // The marker and the configuration are dated by the book's files, not by the clock.
-    ZipWriter archive(ebook.fd(), ebook.path(), work.path(), newest);
+    std::optional<ZipWriter> archive(std::in_place, ebook.fd(), ebook.path(), work.path(), newest);
     uint64_t archived = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const BookEntry& entry = entries[i];
@@ -489,14 +489,14 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
                 check.Read(i, bytes);
             };
         // Enciphered on its way into the archive: the author's page is only read.
-        archive.AddFile(entry.file, entry.name,
-                        settings.encrypt && IsHtmlPageEntry(entry.file)
-                            ? PageCipherFilter(entry.file, report)
-                            : nullptr,
-                        std::move(reader));
+        archive->AddFile(entry.file, entry.name,
+                         settings.encrypt && IsHtmlPageEntry(entry.file)
+                             ? PageCipherFilter(entry.file, report)
+                             : nullptr,
+                         std::move(reader));
     }
-    archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
-    const std::vector<std::string> gone = archive.Finish();
+    archive->AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
+    const std::vector<std::string> gone = archive->Finish();
     for (const std::string& file : gone)
         report.Add(ProblemKind::Missing, file, 0, "gone while the book was written");
     if (linkCheck) {
@@ -507,18 +507,24 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (checks.strict && !report.problems.empty())
         return CompileEnd::ProblemsFound;
 
-    // The list loses its duplicates while the e-book is written: a core would otherwise idle
-    // through each. Leaving early waits for it too.
-    std::future<void> deduplicated =
-        std::async(std::launch::async, [&files] { DropDuplicates(files); });
+    // The list loses its duplicates, and what the archive and the checks held goes, while the
+    // e-book goes to disk: a core would otherwise idle through each. Leaving early waits for it
+    // too.
+    report.summary.files = entries.size() - gone.size();
+    std::future<void> tidied = std::async(std::launch::async, [&] {
+        DropDuplicates(files);
+        archive.reset();
+        linkCheck.reset();
+        entries = {};
+        landed = {};
+    });
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
     CommitEbook(ebook);
-    deduplicated.get();
+    tidied.get();
     progress("Done", 1.0);
     report.ebook = ebookFile;
-    report.summary.files = entries.size() - gone.size();
     report.summary.sourceBytes = total - 1;
     std::error_code error;
     report.summary.bookBytes = std::filesystem::file_size(ebookFile, error);
