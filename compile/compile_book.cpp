@@ -153,12 +153,21 @@ std::optional<NamedOutsideLink> FindNamedOutsideLink(const std::string& name,
 
 // Keeps each entry once, the first of those whose names differ only in letter case.
 void DropDuplicates(std::vector<SourceFile>& files) {
-    std::unordered_set<std::string> seen;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const SourceFile& file) {
-                                   return !seen.insert(UpperAscii(file.name)).second;
-                               }),
-                files.end());
+    // Names are looked at where the files hold them: the files move once all are looked at.
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> seen;
+    seen.reserve(files.size());
+    std::vector<bool> kept(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        kept[i] = seen.insert(files[i].name).second;
+    size_t end = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!kept[i])
+            continue;
+        if (end != i)
+            files[end] = std::move(files[i]);
+        ++end;
+    }
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(end), files.end());
 }
 
 struct BookEntry {
