@@ -680,6 +680,7 @@ std::vector<std::string> ZipWriter::Finish() {
     zip::Put16(record, 0); // comment
     Emit(record.data(), record.size());
     Flush();
+    HandOver(0); // the last part goes while the caller ends its work
     if (ownOut_.get() >= 0 && !ownOut_.Close())
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     return std::move(gone_);
@@ -704,7 +705,7 @@ void ZipWriter::Emit(const void* data, size_t size) {
         Flush();
         if (!WriteAll(out_, data, size))
             throw FileErrorFromErrno("Cannot write file", archiveFile_);
-        HandOver();
+        HandOver(kHandOver);
         return;
     }
     pending_.append(static_cast<const char*>(data), size);
@@ -716,11 +717,11 @@ void ZipWriter::Flush() {
     if (!WriteAll(out_, pending_.data(), pending_.size()))
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     pending_.clear();
-    HandOver();
+    HandOver(kHandOver);
 }
 
-void ZipWriter::HandOver() {
-    if (position_ < handedOver_ + kHandOver)
+void ZipWriter::HandOver(uint64_t step) {
+    if (position_ < handedOver_ + step)
         return;
     handedOver_ = position_;
     // Only a hint: the disk gets what is written while the rest is deflated, and whoever flushes

@@ -102,8 +102,8 @@ private:
     void WriteNextJob();
     void Emit(const void* data, size_t size);
     void Flush();
-    // Starts the writing to disk of what is written, after each few megabytes.
-    void HandOver();
+    // Starts the writing to disk of what is written, once `step` bytes more were written.
+    void HandOver(uint64_t step);
     // The archive's size or offset `value`.
     void CheckLimit(uint64_t value) const;
     // The size of an entry, or of its compressed data, made from `source`.
