@@ -26,6 +26,8 @@ namespace paginor {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
+// The written part of the archive is handed to the disk in steps of this size.
+constexpr uint64_t kHandOver = 4 << 20;
 // libdeflate deflates only whole buffers, held by each deflater; a larger file is streamed
 // through zlib, so that memory does not grow with the largest file.
 constexpr uint64_t kWholeFileLimit = 4 << 20;
@@ -167,6 +169,13 @@ private:
 std::string FolderOf(const std::string& file) {
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+Descriptor CreatedFile(const std::string& file) {
+    Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        throw FileErrorFromErrno("Cannot create file", file);
+    return fd;
 }
 
 // A file without a name in `folder`, gone once closed.
@@ -508,11 +517,16 @@ private:
 };
 
 ZipWriter::ZipWriter(const std::string& archiveFile, time_t markerTime)
-    : archiveFile_(archiveFile),
-      out_(::open(archiveFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-    if (out_.get() < 0)
-        throw FileErrorFromErrno("Cannot create file", archiveFile);
-    deflaters_ = std::make_unique<Deflaters>(FolderOf(archiveFile));
+    : ZipWriter(CreatedFile(archiveFile), -1, archiveFile, FolderOf(archiveFile), markerTime) {}
+
+ZipWriter::ZipWriter(int out, std::string outName, const std::string& workFolder, time_t markerTime)
+    : ZipWriter(Descriptor(), out, std::move(outName), workFolder, markerTime) {}
+
+ZipWriter::ZipWriter(Descriptor ownOut, int out, std::string outName, const std::string& workFolder,
+                     time_t markerTime)
+    : archiveFile_(std::move(outName)), ownOut_(std::move(ownOut)),
+      out_(out < 0 ? ownOut_.get() : out) {
+    deflaters_ = std::make_unique<Deflaters>(workFolder);
     AddBytes(kMarkerFileName, MarkerContent(), markerTime);
 }
 
@@ -666,7 +680,8 @@ std::vector<std::string> ZipWriter::Finish() {
     zip::Put16(record, 0); // comment
     Emit(record.data(), record.size());
     Flush();
-    if (!out_.Close())
+    HandOver(0); // the last part goes while the caller ends its work
+    if (ownOut_.get() >= 0 && !ownOut_.Close())
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     return std::move(gone_);
 }
@@ -688,8 +703,9 @@ void ZipWriter::Emit(const void* data, size_t size) {
     position_ += size;
     if (size >= kBlock) {
         Flush();
-        if (!WriteAll(out_.get(), data, size))
+        if (!WriteAll(out_, data, size))
             throw FileErrorFromErrno("Cannot write file", archiveFile_);
+        HandOver(kHandOver);
         return;
     }
     pending_.append(static_cast<const char*>(data), size);
@@ -698,9 +714,19 @@ void ZipWriter::Emit(const void* data, size_t size) {
 }
 
 void ZipWriter::Flush() {
-    if (!WriteAll(out_.get(), pending_.data(), pending_.size()))
+    if (!WriteAll(out_, pending_.data(), pending_.size()))
         throw FileErrorFromErrno("Cannot write file", archiveFile_);
     pending_.clear();
+    HandOver(kHandOver);
+}
+
+void ZipWriter::HandOver(uint64_t step) {
+    if (position_ < handedOver_ + step)
+        return;
+    handedOver_ = position_;
+    // Only a hint: the disk gets what is written while the rest is deflated, and whoever flushes
+    // the file at its end waits for its last part alone.
+    ::sync_file_range(out_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void ZipWriter::CheckEntryLimit(uint64_t size, const std::string& source) {

@@ -47,6 +47,10 @@ public:
     // file's name without a folder, and its content) as its first entry, dated `markerTime`.
     // FileError when the archive cannot be written.
     ZipWriter(const std::string& archiveFile, time_t markerTime);
+    // Writes the archive into `out` from where it stands, as a part of the file it names: the
+    // offsets the archive holds count from there. `outName` names the file in errors; files too
+    // large to hold wait in `workFolder` for their turn. The caller keeps `out` open and closes it.
+    ZipWriter(int out, std::string outName, const std::string& workFolder, time_t markerTime);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -88,6 +92,8 @@ private:
     static void PutSharedFields(std::string& header, const Entry& entry);
     // Without its date and CRC-32.
     Entry NewEntry(const std::string& entryName, const std::string& source) const;
+    ZipWriter(Descriptor ownOut, int out, std::string outName, const std::string& workFolder,
+              time_t markerTime);
     std::shared_ptr<const Descriptor> Folder(const std::string& folder);
     void AddJob(std::shared_ptr<Job> job);
     // Writes the oldest jobs as long as they are deflated.
@@ -96,15 +102,19 @@ private:
     void WriteNextJob();
     void Emit(const void* data, size_t size);
     void Flush();
+    // Starts the writing to disk of what is written, once `step` bytes more were written.
+    void HandOver(uint64_t step);
     // The archive's size or offset `value`.
     void CheckLimit(uint64_t value) const;
     // The size of an entry, or of its compressed data, made from `source`.
     static void CheckEntryLimit(uint64_t size, const std::string& source);
 
     std::string archiveFile_;
-    Descriptor out_;
+    Descriptor ownOut_; // the archive's own file, when it has one
+    int out_;
     std::string pending_; // bytes not yet written
     uint64_t position_ = 0;
+    uint64_t handedOver_ = 0; // written when the disk was last given the file
     std::vector<Entry> entries_;
     // Added, not yet written, oldest first.
     std::deque<std::shared_ptr<Job>> jobs_;

@@ -63,6 +63,13 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
            });
 }
 
+size_t AsciiCaseHash::operator()(std::string_view text) const {
+    size_t hash = 14695981039346656037u; // FNV-1a
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(UpperByte(c))) * 1099511628211u;
+    return hash;
+}
+
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }

@@ -22,6 +22,16 @@ std::string LowerAscii(std::string_view text);
 // Equal after UpperAscii on both sides.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// For sets and maps of names alike but for the letter case of A to Z, without a copy of each.
+struct AsciiCaseHash {
+    size_t operator()(std::string_view text) const;
+};
+struct AsciiCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return EqualIgnoringAsciiCase(a, b);
+    }
+};
+
 bool Contains(std::string_view text, std::string_view part);
 // Contains after UpperAscii on both sides, without a copy of the text.
 bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part);

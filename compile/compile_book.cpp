@@ -153,12 +153,21 @@ std::optional<NamedOutsideLink> FindNamedOutsideLink(const std::string& name,
 
 // Keeps each entry once, the first of those whose names differ only in letter case.
 void DropDuplicates(std::vector<SourceFile>& files) {
-    std::unordered_set<std::string> seen;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const SourceFile& file) {
-                                   return !seen.insert(UpperAscii(file.name)).second;
-                               }),
-                files.end());
+    // Names are looked at where the files hold them: the files move once all are looked at.
+    std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual> seen;
+    seen.reserve(files.size());
+    std::vector<bool> kept(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        kept[i] = seen.insert(files[i].name).second;
+    size_t end = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!kept[i])
+            continue;
+        if (end != i)
+            files[end] = std::move(files[i]);
+        ++end;
+    }
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(end), files.end());
 }
 
 struct BookEntry {
@@ -441,8 +450,15 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
             return CompileEnd::MissingFiles;
     }
 
-    const std::vector<BookEntry> entries = BookEntries(files, naming, outsideNamed, report);
-    const std::vector<std::string> landed = LandedNames(entries);
+    std::vector<BookEntry> entries = BookEntries(files, naming, outsideNamed, report);
+    const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
+    if (settings.portable)
+        RequireRuntime(runtimeFile);
+    // The viewer goes in while the names are checked; the archive follows it. Leaving early
+    // waits for it, before the unfinished book goes.
+    std::future<void> begun =
+        std::async(std::launch::async, [&] { BeginEbook(paths.compilerFile, ebook, runtimeFile); });
+    std::vector<std::string> landed = LandedNames(entries);
     const std::string startPage = TrimSpaces(settings.startPage);
     const std::optional<size_t> start = CheckStartPage(startPage, landed, entries, report);
     if (!start && checks.startPageRequired)
@@ -459,9 +475,6 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
             bookFiles.push_back({entry.name, entry.file});
         linkCheck.emplace(std::move(bookFiles), start, leftOut);
     }
-    const std::string runtimeFile = settings.portable ? RuntimeFor(paths.runtimeFile, entries) : "";
-    if (settings.portable)
-        RequireRuntime(runtimeFile);
 
     uint64_t total = 1;
     time_t newest = 0;
@@ -469,8 +482,9 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
         total += entry.size;
         newest = std::max(newest, entry.time);
     }
+    begun.get();
     // The marker and the configuration are dated by the book's files, not by the clock.
-    ZipWriter archive(work.path() + kArchiveFileName, newest);
+    std::optional<ZipWriter> archive(std::in_place, ebook.fd(), ebook.path(), work.path(), newest);
     uint64_t archived = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const BookEntry& entry = entries[i];
@@ -484,14 +498,14 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
                 check.Read(i, bytes);
             };
         // Enciphered on its way into the archive: the author's page is only read.
-        archive.AddFile(entry.file, entry.name,
-                        settings.encrypt && IsHtmlPageEntry(entry.file)
-                            ? PageCipherFilter(entry.file, report)
-                            : nullptr,
-                        std::move(reader));
+        archive->AddFile(entry.file, entry.name,
+                         settings.encrypt && IsHtmlPageEntry(entry.file)
+                             ? PageCipherFilter(entry.file, report)
+                             : nullptr,
+                         std::move(reader));
     }
-    archive.AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
-    const std::vector<std::string> gone = archive.Finish();
+    archive->AddBytes(std::string(ConfigFileBaseName), ReadFileBytes(configFile), newest);
+    const std::vector<std::string> gone = archive->Finish();
     for (const std::string& file : gone)
         report.Add(ProblemKind::Missing, file, 0, "gone while the book was written");
     if (linkCheck) {
@@ -502,18 +516,24 @@ CompileEnd CompileBook(CompilerSettings& settings, std::vector<SourceFile>& file
     if (checks.strict && !report.problems.empty())
         return CompileEnd::ProblemsFound;
 
-    // The list loses its duplicates while the e-book is written: a core would otherwise idle
-    // through each. Leaving early waits for it too.
-    std::future<void> deduplicated =
-        std::async(std::launch::async, [&files] { DropDuplicates(files); });
+    // The list loses its duplicates, and what the archive and the checks held goes, while the
+    // e-book goes to disk: a core would otherwise idle through each. Leaving early waits for it
+    // too.
+    report.summary.files = entries.size() - gone.size();
+    std::future<void> tidied = std::async(std::launch::async, [&] {
+        DropDuplicates(files);
+        archive.reset();
+        linkCheck.reset();
+        entries = {};
+        landed = {};
+    });
 
     if (!progress("Writing the e-book", 0.95))
         return CompileEnd::Cancelled;
-    WriteEbook(paths.compilerFile, work.path() + kArchiveFileName, ebook, runtimeFile);
-    deduplicated.get();
+    CommitEbook(ebook);
+    tidied.get();
     progress("Done", 1.0);
     report.ebook = ebookFile;
-    report.summary.files = entries.size() - gone.size();
     report.summary.sourceBytes = total - 1;
     std::error_code error;
     report.summary.bookBytes = std::filesystem::file_size(ebookFile, error);

@@ -85,23 +85,6 @@ std::string_view Decoded(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
-// Names alike but for the letter case of A to Z.
-struct AsciiCaseHash {
-    size_t operator()(std::string_view text) const {
-        size_t hash = 14695981039346656037u; // FNV-1a
-        for (const char c : text)
-            hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) *
-                   1099511628211u;
-        return hash;
-    }
-};
-
-struct AsciiCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-        return EqualIgnoringAsciiCase(a, b);
-    }
-};
-
 // Looks names up where `files` holds them: the files must stay as they are while it is used.
 class BookIndex {
 public:

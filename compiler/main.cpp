@@ -2,6 +2,7 @@
 #include "compiler_desktop.h"
 #include "compiler_window.h"
 #include "focus_frame_style.h"
+#include "heap_pages.h"
 #include "qt_dialogs.h"
 #include "window_system.h"
 
@@ -25,10 +26,13 @@ int main(int argc, char** argv) {
     } else if (argc > 1) {
         // Handled before Qt starts, so that none of them needs a display.
         const std::string first = argv[1];
-        if (first == "compile")
+        if (first == "compile") {
+            // A compile fills its heap at once and is soon over.
+            paginor::ReserveLargeHeapPages();
             return paginor::CompileCommand(std::vector<std::string>(argv + 2, argv + argc),
                                            "/proc/self/exe", paginor::PortableRuntimePath(),
                                            std::cin, std::cout, std::cerr);
+        }
         if (first == "--version") {
             std::puts("bindwork (Paginor) " PAGINOR_VERSION);
             return 0;

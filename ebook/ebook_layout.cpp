@@ -61,15 +61,14 @@ uint64_t FileSize(int fd, const std::string& name) {
 
 } // namespace
 
-void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
-                FileReplacement& target, const std::string& runtimeFile) {
+void BeginEbook(const std::string& compilerFile, FileReplacement& target,
+                const std::string& runtimeFile) {
     const Descriptor compiler = OpenRegularFile(compilerFile);
     const int32_t found = FindSignature(compilerFile, StubSignature(), 2);
     if (found < 0)
         throw FileError("Cannot find the viewer program in " + compilerFile +
                         ": the file holds no second program header");
     const uint64_t start = static_cast<uint64_t>(found);
-    const Descriptor archive = OpenRegularFile(archiveFile);
     if (runtimeFile.empty()) {
         CopyPart(compiler.get(), compilerFile, start,
                  FileSize(compiler.get(), compilerFile) - start, target.fd(), target.path());
@@ -103,9 +102,19 @@ void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
             static_cast<ssize_t>(sum.size()))
             throw FileErrorFromErrno("Cannot write file", target.path());
     }
+}
+
+void CommitEbook(FileReplacement& target) {
+    target.Commit(0755);
+}
+
+void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
+                FileReplacement& target, const std::string& runtimeFile) {
+    const Descriptor archive = OpenRegularFile(archiveFile);
+    BeginEbook(compilerFile, target, runtimeFile);
     CopyPart(archive.get(), archiveFile, 0, FileSize(archive.get(), archiveFile), target.fd(),
              target.path());
-    target.Commit(0755);
+    CommitEbook(target);
 }
 
 } // namespace paginor

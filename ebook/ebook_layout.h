@@ -10,11 +10,19 @@
 
 namespace paginor {
 
-// Writes the e-book into `target` and puts it under its name (mode 0755, replacing any file of
-// that name): the stub, from the second StubSignature of `compilerFile` to its end, followed by
-// the whole of `archiveFile`. A portable book (`runtimeFile` names a packed runtime) carries
-// that runtime behind the stub's launcher in place of the viewer. FileError naming the file when
-// the compiler file holds no stub (nothing is written then) or a file cannot be read or written.
+// Begins the e-book in `target` with the stub, from the second StubSignature of `compilerFile`
+// to its end; the book's archive follows from where the descriptor then stands, and
+// CommitEbook ends it. A portable book (`runtimeFile` names a packed runtime) carries that
+// runtime behind the stub's launcher in place of the viewer. FileError naming the file when the
+// compiler file holds no stub (nothing is written then) or a file cannot be read or written.
+void BeginEbook(const std::string& compilerFile, FileReplacement& target,
+                const std::string& runtimeFile = "");
+
+// Puts the e-book under its name (mode 0755, replacing any file of that name).
+void CommitEbook(FileReplacement& target);
+
+// Writes the whole e-book: BeginEbook, the whole of `archiveFile`, CommitEbook. FileError as
+// theirs, or when the archive cannot be read (nothing is written then).
 void WriteEbook(const std::string& compilerFile, const std::string& archiveFile,
                 FileReplacement& target, const std::string& runtimeFile = "");
 

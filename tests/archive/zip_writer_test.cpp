@@ -160,6 +160,39 @@ print(len(entries), all(
     EXPECT_EQ(result.output, std::to_string(kFiles) + " True\n");
 }
 
+// An archive written into a file after what it holds already (the e-book's programs) is byte
+// for byte the archive written alone, its offsets counting from its own start; a file too large
+// to hold whole waits in the work folder given.
+TEST(ZipWriter, WrittenAfterOtherBytesIsTheArchiveWrittenAlone) {
+    test::ScratchDir dir;
+    std::filesystem::create_directories(dir / "work");
+    std::string large;
+    for (int i = 0; large.size() < (5 << 20); ++i)
+        large += std::to_string(i * 2654435761u) + " words of a long page\n";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"index.html", "<html>home</html>"},
+        {"large.html", large},
+        {"pictures/photo.jpg", test::RandomBytes(70000, 3)},
+    };
+    const auto add = [&](ZipWriter& writer) {
+        for (const auto& [name, content] : files)
+            writer.AddFile(dir.Write("src/" + name, content), name);
+        writer.AddBytes("PAGSET.CFG", "[Window]\r\n", k2001);
+        EXPECT_TRUE(writer.Finish().empty());
+    };
+    ZipWriter alone(dir / "alone.zip", kMarkerTime);
+    add(alone);
+
+    const std::string front = "the programs before the archive";
+    const std::string book = dir.Write("book", front);
+    const Descriptor out(::open(book.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(::lseek(out.get(), 0, SEEK_END), 0);
+    ZipWriter after(out.get(), book, dir / "work", kMarkerTime);
+    add(after);
+    EXPECT_EQ(ReadFileBytes(book), front + ReadFileBytes(dir / "alone.zip"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "work"));
+}
+
 // While a long text is deflated, files that do not shrink behind it come to hold more deflated
 // bytes than the writer keeps waiting at once: the deflaters wait for the writing, and never for
 // the file written next.
