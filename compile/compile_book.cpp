@@ -151,6 +151,19 @@ std::optional<NamedOutsideLink> FindNamedOutsideLink(const std::string& name,
     return NamedOutsideLink{*target, inCompileFolder ? "the compile folder" : "its folder"};
 }
 
+// Keeps the items marked in `kept`, in their order; they close up where they stand.
+template <typename Item> void KeepMarked(std::vector<Item>& items, const std::vector<bool>& kept) {
+    size_t end = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!kept[i])
+            continue;
+        if (end != i)
+            items[end] = std::move(items[i]);
+        ++end;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(end), items.end());
+}
+
 // Keeps each entry once, the first of those whose names differ only in letter case.
 void DropDuplicates(std::vector<SourceFile>& files) {
     // Names are looked at where the files hold them: the files move once all are looked at.
@@ -159,15 +172,7 @@ void DropDuplicates(std::vector<SourceFile>& files) {
     std::vector<bool> kept(files.size());
     for (size_t i = 0; i < files.size(); ++i)
         kept[i] = seen.insert(files[i].name).second;
-    size_t end = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!kept[i])
-            continue;
-        if (end != i)
-            files[end] = std::move(files[i]);
-        ++end;
-    }
-    files.erase(files.begin() + static_cast<std::ptrdiff_t>(end), files.end());
+    KeepMarked(files, kept);
 }
 
 struct BookEntry {
@@ -219,16 +224,8 @@ std::vector<BookEntry> BookEntries(const std::vector<SourceFile>& files, const E
                     " under the name " + entry.name);
         }
     }
-    // The names are looked at no more: the entries kept close up where they stand.
-    size_t end = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (!kept[i])
-            continue;
-        if (end != i)
-            entries[end] = std::move(entries[i]);
-        ++end;
-    }
-    entries.resize(end);
+    // The names are looked at no more.
+    KeepMarked(entries, kept);
     return entries;
 }
 
