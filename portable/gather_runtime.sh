@@ -267,7 +267,7 @@ stub "$out/lib/libsamplerate.so.0" "$out/lib/libSDL2-2.0.so.0"
 rm -rf "$lean"
 cp -a "$out" "$lean"
 rm -r "$lean/share/sounds"
-stub "$lean/lib/libfluidsynth.so.3" "$lean/lib/libSDL2_mixer-2.0.so.0"
+stub "$lean/lib/libfluidsynth.so.3" "$lean/lib/$sound_soname"
 while :; do
   needed "$lean"/bin/browser "$lean"/libexec/QtWebEngineProcess "$lean"/lib/*.so* \
     "$lean"/lib/fallback/*/*.so* "$lean"/plugins/*/* > "$lean/.needed"
